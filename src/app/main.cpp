@@ -1,0 +1,24 @@
+// vesko: one program, three modes, chosen before any toolkit object exists.
+//   vesko                                  the client with all its screens
+//   vesko --server [--port N] [--perfil-port N]   the dedicated game server
+//   vesko --balance [N] [section ...]      the balance report
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+int not_built(const char* mode) {
+    std::fprintf(stderr, "vesko: el modo %s aún no existe en esta versión.\n", mode);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--server") return not_built("servidor (--server)");
+        if (arg == "--balance") return not_built("informe de equilibrio (--balance)");
+    }
+    return not_built("cliente");
+}

@@ -1,0 +1,147 @@
+// Game: the rules engine of one match. A plain object driven by its caller:
+// read `waiting_for`, take legal_actions(), choose one, call apply(), which runs
+// the rules up to the next decision and returns the events it recorded. Every
+// random decision draws from the match generator `rng`, so a match replays
+// exactly from its seed, its options and its actions.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/action.h"
+#include "core/casino/ley.h"
+#include "core/json.h"
+#include "core/player.h"
+#include "core/rng.h"
+#include "core/view.h"
+
+namespace vesko {
+
+class MatchLog;
+
+inline constexpr int START_HAND = 4;
+inline constexpr int HUNGER_ROUND = 7;
+inline constexpr int MAX_ROUNDS = 60;
+inline constexpr int BODYLESS_SOULS = 3;
+inline constexpr double GULAG_ODDS[3] = {0.15, 0.3, 0.45};
+inline constexpr int GULAG_SOULS = 2;
+inline constexpr int MIRAGE_COST = 2;
+inline constexpr int TARGET_COST = 1;
+inline constexpr int PULSO_HOME = 1;
+inline constexpr std::string_view DEFENSES[6] = {"escudo", "espejo", "vudu", "ataud", "humo", "chivo"};
+inline constexpr int MIN_PLAYERS = 2;
+inline constexpr int MAX_PLAYERS = 6;
+
+// What apply() did: whether the action was accepted, and the events it recorded
+// (an accepted action may record none).
+struct ApplyResult {
+    bool accepted = false;
+    std::vector<Event> events;
+};
+
+class Game {
+  public:
+    // The preset of local matches: skills and laws on.
+    static Json FULL() { return {{"skills", true}, {"laws", true}}; }
+
+    // Builds the match and leaves it waiting for its first decision. Players
+    // outside 2..6 and bad options are reported on standard error and replaced
+    // by sane values.
+    Game(int n_players, int64_t seed_value, const Json& opts = Json::object());
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // The actions the seat in `waiting_for` may take now, in their fixed order; [] once over.
+    std::vector<Action> legal_actions() const;
+    // Applies one legal action and runs the rules to the next decision. Anything
+    // else changes nothing, returns no events, reports "Acción ilegal: %s" on
+    // standard error and leaves an "ILEGAL " line in the match log.
+    ApplyResult apply(const Action& action);
+    // The same for an action in its record form (an unknown key is refused).
+    ApplyResult apply(const Json& action);
+    // Seat p's view. A seat outside the match gets an error line and a spectator's view.
+    View view(int p) const;
+
+    bool is_over() const { return _over; }
+    // The only living seat once over; -1 before the end and when no one won.
+    int winner() const { return _over ? _winner : -1; }
+
+    // The folder "partidas" in the user data folder.
+    static std::string default_logdir();
+
+    // Read by drivers and the rest of the rules (the tutorial also writes seat 0).
+    int n = 0;
+    std::vector<Player> players;
+    int round = 1;
+    int current = 0;
+    int waiting_for = 0;
+    Json pending = Json::object();
+    int pa = 2;
+    std::vector<Event> log;
+    std::optional<Law> law;
+    std::vector<std::string> deck;
+    std::vector<std::string> discard;
+    int turn_id = 0;
+    bool pact_played = false;
+    Rng rng;
+
+  private:
+    void _read_options(const Json& opts);
+    void _refuse(const Json& action);
+
+    // Event recorder: appends to `log` and writes the event's line to the match log.
+    const Json& _ev(Json event);
+    std::string _nm(int seat) const;
+    void _ability_event(int p);
+    template <class T>
+    T _mod(std::string_view key, T def) const {
+        return law && law->mod_key == key ? law->mod_value.get<T>() : def;
+    }
+    std::vector<int> _alive() const;
+    std::vector<int> _enemies(int p) const;
+    int _leader() const;
+    template <class T>
+    void _shuffle(std::vector<T>& list) {
+        rng.shuffle(list);
+    }
+    int _draw(int p, int count, std::string_view type = "draw", bool capped = true);
+    void _settle();
+
+    // Turn and round clock.
+    void _begin_turn();
+    void _advance();
+    void _next_player(bool start_turn = true);
+    void _end_round();
+    void _roll_law();
+    void _drain(int amount);
+    void _finish_game(int w);
+
+    // Souls and senses.
+    int _lose(int p, int amount, int src = -1, bool nocap = false);
+    int _damage(int p, int amount, int src, bool nocap = false);
+    void _check_bodyless(int p);
+    void _eliminate(int p);
+
+    bool _over = false;
+    int _winner = -1;
+    int _base_max = 5;
+    bool _laws = true;
+    bool _skills = true;
+    bool _auto_pass = true;
+    std::vector<int> _manual;
+    bool _gulag = false;
+    int _turn_cap = 4;
+    int _start_souls = 5;
+    int _catchup = 1;
+    bool _gulag_done = false;
+    std::unique_ptr<MatchLog> _log;
+    std::vector<int> _dealt;                        // seat -> souls lost to other players this turn
+    std::vector<std::vector<std::string>> _secret;  // seat -> casino secrets
+};
+
+}  // namespace vesko

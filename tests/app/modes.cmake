@@ -1,0 +1,11 @@
+# A mode that is not built yet says so on standard error and exits with status 2.
+foreach(args "" "--server" "--balance")
+  separate_arguments(argv UNIX_COMMAND "${args}")
+  execute_process(COMMAND ${VESKO} ${argv} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 2)
+    message(FATAL_ERROR "vesko ${args}: exit status ${rc}, expected 2")
+  endif()
+  if(err STREQUAL "" OR NOT out STREQUAL "")
+    message(FATAL_ERROR "vesko ${args}: expected a message on standard error only (out='${out}', err='${err}')")
+  endif()
+endforeach()

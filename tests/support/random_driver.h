@@ -1,0 +1,111 @@
+// The generic random-legal driver every rules test suite calls: it plays a match
+// with random legal actions (from a generator of its own) and checks the
+// invariants of the rules engine after every step.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "core/cards.h"
+#include "core/game.h"
+
+namespace vesko::testing {
+
+struct DriveResult {
+    std::vector<Action> actions;
+    uint64_t signature = 0;  // FNV-1a of every event's JSON, in order
+    int steps = 0;
+};
+
+inline uint64_t fnv1a(uint64_t h, std::string_view s) {
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 0x100000001b3ULL;
+    }
+    return h;
+}
+
+inline uint64_t log_signature(const Game& g) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (const Event& e : g.log) h = fnv1a(h, dump(*e));
+    return h;
+}
+
+// Cards in piles and hands. Cards on the table mid-rule are not counted here.
+inline std::size_t cards_in_play(const Game& g) {
+    std::size_t k = g.deck.size() + g.discard.size();
+    for (const Player& p : g.players) k += p.hand.size();
+    return k;
+}
+
+// Invariants that hold whenever the match waits for a decision.
+inline void check_invariants(const Game& g, std::size_t deck_size) {
+    ASSERT_EQ(cards_in_play(g), deck_size) << "cards appeared or vanished";
+    for (int s = 0; s < g.n; ++s) {
+        const Player& p = g.players[s];
+        ASSERT_GE(p.souls, 0);
+        ASSERT_LE(p.souls, p.max_souls);
+        if (!p.alive) {
+            ASSERT_TRUE(p.hand.empty());
+        }
+    }
+    const auto legal = g.legal_actions();
+    if (g.is_over()) {
+        ASSERT_EQ(g.waiting_for, -1);
+        ASSERT_TRUE(legal.empty());
+        return;
+    }
+    ASSERT_GE(g.waiting_for, 0);
+    ASSERT_LT(g.waiting_for, g.n);
+    ASSERT_FALSE(legal.empty()) << "a waiting match offers no action";
+    for (std::size_t i = 0; i < legal.size(); ++i)
+        for (std::size_t j = i + 1; j < legal.size(); ++j)
+            ASSERT_FALSE(legal[i] == legal[j]) << "duplicate action";
+    for (int v = 0; v < g.n; ++v) {
+        const View view = g.view(v);
+        ASSERT_EQ(view.hand, g.players[v].hand);
+        for (int s = 0; s < g.n; ++s) {
+            const ViewPlayer& e = view.players[s];
+            ASSERT_EQ(e.hand_count, int(g.players[s].hand.size()));
+            if (!e.hand.empty()) {
+                ASSERT_EQ(e.hand, g.players[s].hand);
+            }
+            const bool blind = !g.players[v].has(OJOS);
+            if (s != v && blind) {
+                ASSERT_EQ(e.souls, -1);
+            } else {
+                ASSERT_EQ(e.souls, g.players[s].souls);
+            }
+        }
+        ASSERT_LE(view.log_tail.size(), std::size_t(LOG_TAIL));
+        if (!g.pending.empty() && g.pending.value("player", -1) != v) {
+            ASSERT_FALSE(view.pending.contains("options")) << "another seat's options leaked";
+        }
+    }
+}
+
+// Plays up to `max_steps` random legal actions, checking invariants after each.
+inline DriveResult drive(Game& g, uint64_t driver_seed, int max_steps = 4000) {
+    DriveResult r;
+    Rng pick{int64_t(driver_seed)};
+    const std::size_t deck_size = cards_in_play(g);
+    check_invariants(g, deck_size);
+    while (!g.is_over() && r.steps < max_steps) {
+        const auto legal = g.legal_actions();
+        const Action a = legal[pick.index(legal.size())];
+        const auto res = g.apply(a);
+        EXPECT_TRUE(res.accepted);
+        r.actions.push_back(a);
+        ++r.steps;
+        check_invariants(g, deck_size);
+        if (::testing::Test::HasFatalFailure()) break;
+    }
+    r.signature = log_signature(g);
+    return r;
+}
+
+}  // namespace vesko::testing

@@ -1,0 +1,16 @@
+// Every test binary runs with VESKO_USER_DIR set to a fresh temporary folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vesko-test-XXXXXX").string();
+    if (char* dir = mkdtemp(tmpl.data())) setenv("VESKO_USER_DIR", dir, 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    std::error_code ec;
+    std::filesystem::remove_all(tmpl, ec);
+    return rc;
+}

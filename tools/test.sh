@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the whole suite, then the core tests again under
+# AddressSanitizer and UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+cmake --preset default
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs"
+cmake --preset asan
+cmake --build --preset asan -j "$jobs" --target vesko_core_tests
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --preset asan -j "$jobs"
