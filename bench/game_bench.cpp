@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     }
     using clock = std::chrono::steady_clock;
     long long decisions = 0, events = 0;
-    double seconds = 0;
+    double seconds = 0, view_seconds = 0;
     int checksum = 0;
     for (int players = 2; players <= 6; ++players) {
         long long d0 = decisions;
@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
                 const int seat = g.waiting_for;
                 const auto legal = g.legal_actions();
                 const auto r = g.apply(legal[pick.index(legal.size())]);
+                const auto tv = clock::now();
                 const vesko::View v = g.view(seat);
+                view_seconds += std::chrono::duration<double>(clock::now() - tv).count();
                 checksum += v.pa + int(r.events.size());
                 events += long(r.events.size());
                 ++decisions;
@@ -45,5 +47,7 @@ int main(int argc, char** argv) {
     }
     std::printf("all: %lld decisions, %lld events, %.0f decisions/s, %.2f us/decision (checksum %d)\n",
                 decisions, events, decisions / seconds, 1e6 * seconds / double(decisions), checksum);
+    std::printf("of which view(): %.2f us/decision; %.1f events per decision\n",
+                1e6 * view_seconds / double(decisions), double(events) / double(decisions));
     return 0;
 }

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "core/cards.h"
+#include "core/avatar.h"
 
 namespace vesko {
 
@@ -12,39 +12,32 @@ const std::array<std::string_view, Avatar::CHARS> Avatar::NAMES = {
     "Esqueleto", "Bufón",     "Monja",     "Minero",   "Carnicera", "Notario",
     "Súcubo",    "Diablilla", "Embustero", "Autómata", "Umbra",     "La Directora"};
 
-const std::array<std::pair<std::string_view, std::string_view>, Avatar::CHARS>
-    Avatar::
-        ABILITIES =
-            {
-                {
-                    {"Ya estoy muerto", "La primera vez que iba a caer, se queda con 1 alma."},  // esqueleto
-                    {"Ríe el último", "Cada vez que gana en el Casino, roba 1 carta más."},      // bufon
-                    {"Comunión", "El Cáliz de Sangre le devuelve 2 almas en vez de 1."},         // monja
-                    {"Cavar hondo", "Si empieza su turno con 2 cartas o menos, roba 1 carta más."},  // minero
-                    {"Despiece",
-                     "Sus golpes hacen 1 de daño más a quien haya perdido algún sentido."},  // carnicera
-                    {
-                        "Letra pequeña",
-                        "La primera vez que el Diablo iba a quedarse uno de sus sentidos, lo conserva "
-                        "intacto."},  // notario
-                    {"Tentación",
-                     "Quien le quita almas con un golpe le entrega 1 carta al azar de su mano."},  // sucubo
-                    {"Lo he visto todo",
-                     "La Maldición, el veneno del Beso de Araña, la Cadena y el turno perdido del Titiritero "
-                     "no le afectan."},  // diablilla
-                    {"Espejismos",
-                     "Una vez por partida, por 2 PA, crea una copia de sí mismo que absorbe el próximo "
-                     "golpe."},  // embustero
-                    {"Sed de sangre",
-                     "Cuando un golpe de su Ataque le quita almas a un rival, recupera 1 alma (una vez por "
-                     "turno)."},  // automata
-                    {"Sombra infiltrada",
-                     "Dos veces por partida, por 1 PA, ve la mano de un rival durante esta ronda y el "
-                     "próximo Ataque de ese rival hace 1 de daño menos por golpe."},  // umbra
-                    {"Correa",
-                     "Dos veces por partida, por 1 PA, el rival elegido no puede atacarla hasta que a ella "
-                     "le vuelva a tocar turno."},  // directora
-                }};
+const std::array<std::pair<std::string_view, std::string_view>, Avatar::CHARS> Avatar::ABILITIES = {{
+    {"Ya estoy muerto", "La primera vez que iba a caer, se queda con 1 alma."},          // esqueleto
+    {"Ríe el último", "Cada vez que gana en el Casino, roba 1 carta más."},              // bufon
+    {"Comunión", "El Cáliz de Sangre le devuelve 2 almas en vez de 1."},                 // monja
+    {"Cavar hondo", "Si empieza su turno con 2 cartas o menos, roba 1 carta más."},      // minero
+    {"Despiece", "Sus golpes hacen 1 de daño más a quien haya perdido algún sentido."},  // carnicera
+    {"Letra pequeña",
+     "La primera vez que el Diablo iba a quedarse uno de sus sentidos, lo conserva "
+     "intacto."},                                                                               // notario
+    {"Tentación", "Quien le quita almas con un golpe le entrega 1 carta al azar de su mano."},  // sucubo
+    {"Lo he visto todo",
+     "La Maldición, el veneno del Beso de Araña, la Cadena y el turno perdido del Titiritero "
+     "no le afectan."},  // diablilla
+    {"Espejismos",
+     "Una vez por partida, por 2 PA, crea una copia de sí mismo que absorbe el próximo "
+     "golpe."},  // embustero
+    {"Sed de sangre",
+     "Cuando un golpe de su Ataque le quita almas a un rival, recupera 1 alma (una vez por "
+     "turno)."},  // automata
+    {"Sombra infiltrada",
+     "Dos veces por partida, por 1 PA, ve la mano de un rival durante esta ronda y el "
+     "próximo Ataque de ese rival hace 1 de daño menos por golpe."},  // umbra
+    {"Correa",
+     "Dos veces por partida, por 1 PA, el rival elegido no puede atacarla hasta que a ella "
+     "le vuelva a tocar turno."},  // directora
+}};
 
 namespace {
 

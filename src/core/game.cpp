@@ -8,9 +8,11 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
-#include "core/cards.h"
+#include "core/avatar.h"
+#include "core/card.h"
 #include "core/match_log.h"
 #include "core/paths.h"
+#include "core/senses.h"
 
 namespace vesko {
 
@@ -229,7 +231,7 @@ int Game::_draw(int p, int count, std::string_view type, bool capped) {
         }
         if (deck.empty()) break;
         if (capped && int(pl.hand.size()) >= Senses::hand_limit(pl)) break;
-        pl.hand.push_back(std::move(deck.back()));
+        pl.hand.push_back(deck.back());
         deck.pop_back();
         ++taken;
     }

@@ -84,8 +84,8 @@ class Game {
     int pa = 2;
     std::vector<Event> log;
     std::optional<Law> law;
-    std::vector<std::string> deck;
-    std::vector<std::string> discard;
+    std::vector<Card> deck;
+    std::vector<Card> discard;
     int turn_id = 0;
     bool pact_played = false;
     Rng rng;

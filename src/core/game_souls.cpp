@@ -3,7 +3,6 @@
 
 #include <fmt/printf.h>
 
-#include "core/cards.h"
 #include "core/game.h"
 
 namespace vesko {
@@ -58,7 +57,7 @@ void Game::_eliminate(int p) {
     if (pl.gulag_wait) return;
     pl.alive = false;
     pl.souls = 0;
-    for (auto& c : pl.hand) discard.push_back(std::move(c));
+    discard.insert(discard.end(), pl.hand.begin(), pl.hand.end());
     pl.hand.clear();
     pl.pacts.clear();
     pl.marks.clear();

@@ -5,7 +5,6 @@
 
 #include <fmt/printf.h>
 
-#include "core/cards.h"
 #include "core/game.h"
 
 namespace vesko {

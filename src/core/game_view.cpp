@@ -4,8 +4,9 @@
 
 #include <fmt/printf.h>
 
-#include "core/cards.h"
+#include "core/card.h"
 #include "core/game.h"
+#include "core/senses.h"
 
 namespace vesko {
 
@@ -73,7 +74,9 @@ View Game::view(int p) const {
     }
     if (me) {
         v.hand = me->hand;
-        if (me->has(OLFATO)) v.marks_sulfur = int(std::count_if(deck.begin(), deck.end(), Cards::is_attack));
+        if (me->has(OLFATO))
+            v.marks_sulfur =
+                int(std::count_if(deck.begin(), deck.end(), [](Card c) { return c.is_attack(); }));
         v.secret = _secret[p];
         for (int k = 0; k < N_PARTS; ++k) v.senses[k] = me->has(k);
     }

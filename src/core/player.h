@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/card.h"
 #include "core/json.h"
-#include "core/senses_ids.h"
+#include "core/sense_ids.h"
 
 namespace vesko {
 
@@ -43,7 +44,7 @@ struct Player {
     int souls = 5;
     int max_souls = 5;
     std::array<PartState, N_PARTS> parts{};  // all "intacta"
-    std::vector<std::string> hand;
+    std::vector<Card> hand;
     std::vector<std::string> marks;
     bool skip = false;
     std::vector<Pact> pacts;
@@ -72,9 +73,5 @@ struct Player {
     }
     bool operator==(const Player&) const = default;
 };
-
-// The record form of the player ("parts" as sense -> state, "char" for the character).
-void to_json(Json& j, const Player& p);
-void to_json(Json& j, const Pact& p);
 
 }  // namespace vesko

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/card.h"
 #include "core/json.h"
-#include "core/senses_ids.h"
+#include "core/sense_ids.h"
 
 namespace vesko {
 
@@ -36,7 +37,7 @@ struct ViewPlayer {
     int max_souls = 0;
     std::array<PartState, N_PARTS> parts{};
     int hand_count = 0;
-    std::vector<std::string> hand;  // [] unless the viewer may see it
+    std::vector<Card> hand;  // [] unless the viewer may see it
     bool alive = true;
     int marks = 0;
     bool skip = false;
@@ -52,7 +53,7 @@ struct View {
     int waiting_for = 0;
     int pa = 0;
     std::vector<ViewPlayer> players;
-    std::vector<std::string> hand;
+    std::vector<Card> hand;
     int marks_sulfur = -1;
     std::string law;     // text of the current law, "" none
     std::string law_id;  // "" none

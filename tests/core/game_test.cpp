@@ -7,13 +7,16 @@
 
 #include <fmt/format.h>
 
-#include "core/cards.h"
+#include "core/avatar.h"
+#include "core/card.h"
 #include "core/game.h"
 #include "core/match_log.h"
 #include "core/paths.h"
+#include "core/senses.h"
 #include "support/random_driver.h"
 
 using namespace vesko;
+using vesko::testing::cards;
 namespace fs = std::filesystem;
 
 namespace {
@@ -107,13 +110,13 @@ TEST(GameStart, CardsComeFromTheEndOfTheShuffledDeck) {
     Rng r(99);
     auto deck = Cards::build_deck(true);
     r.shuffle(deck);
-    std::vector<std::string> seat0, seat1;
+    std::vector<Card> seat0, seat1;
     for (int i = 0; i < 4; ++i) seat0.push_back(deck[deck.size() - 1 - i]);
     for (int i = 4; i < 9; ++i) seat1.push_back(deck[deck.size() - 1 - i]);
     seat0.push_back(deck[deck.size() - 10]);  // seat 0's turn-start draw
     EXPECT_EQ(g.players[0].hand, seat0);
     EXPECT_EQ(g.players[1].hand, seat1);
-    EXPECT_EQ(g.deck, std::vector<std::string>(deck.begin(), deck.end() - 10));
+    EXPECT_EQ(g.deck, std::vector<Card>(deck.begin(), deck.end() - 10));
 }
 
 TEST(GameStart, LostSensesAtTheStart) {
@@ -367,7 +370,7 @@ TEST(GameDraw, EmptyDeckAndEmptyPiles) {
         EXPECT_EQ((*draws[0])["n"], 1);
         EXPECT_TRUE(g.discard.empty());
         EXPECT_EQ(g.deck.size(), pile.size() - 1);
-        EXPECT_NE(g.deck, std::vector<std::string>(pile.begin(), pile.end() - 1));  // shuffled
+        EXPECT_NE(g.deck, std::vector<Card>(pile.begin(), pile.end() - 1));  // shuffled
     }
     {  // both piles empty: nothing taken, the event is still recorded
         Game g(2, 6, QUIET);
@@ -380,8 +383,8 @@ TEST(GameDraw, EmptyDeckAndEmptyPiles) {
     }
     {  // a full hand still turns the discard pile into the deck
         Game g(2, 6, QUIET);
-        g.players[1].hand.resize(6, "garra");
-        g.discard = {"hoz", "caliz", "cadena"};
+        g.players[1].hand = cards({"garra", "garra", "garra", "garra", "garra", "garra"});
+        g.discard = cards({"hoz", "caliz", "cadena"});
         g.deck.clear();
         const auto r = g.apply(Action::pass());
         EXPECT_EQ((*of_type(r.events, "draw")[0])["n"], 0);
@@ -432,14 +435,14 @@ TEST(GameTurn, CursesSkipsExtraTurnsAndDraws) {
     }
     {  // the Minero draws one more with 2 cards or fewer; no_draw cancels the whole draw
         Game g(2, 2, with(QUIET, {{"chars", {0, 3}}}));
-        g.players[1].hand = {"garra"};
+        g.players[1].hand = cards({"garra"});
         auto r = g.apply(Action::pass());
         EXPECT_EQ(types(r.events), (std::vector<std::string>{"turn", "ability", "draw"}));
         EXPECT_EQ((*r.events[1])["msg"],
                   "Jugador 2 usa «Cavar hondo»: Si empieza su turno con 2 cartas o menos, roba 1 carta más.");
         EXPECT_EQ((*r.events[2])["n"], 2);
         g.apply(Action::pass());
-        g.players[1].hand = {"garra"};
+        g.players[1].hand = cards({"garra"});
         g.players[1].no_draw = true;
         r = g.apply(Action::pass());
         EXPECT_EQ(types(r.events), (std::vector<std::string>{"turn", "ability"}));
@@ -552,7 +555,7 @@ TEST(GameView, HiddenHandsAndWhatSeesThem) {
 
     // a view is a copy
     v.players[2].hand.clear();
-    v.hand.push_back("juicio");
+    v.hand.push_back(*Card::of("juicio"));
     EXPECT_FALSE(g.players[2].hand.empty());
     EXPECT_NE(g.players[1].hand.back(), "juicio");
 }
@@ -614,7 +617,8 @@ TEST(GameView, PendingDecisionsShowOnlyTheirPublicPart) {
 TEST(GameView, SmellAndPiles) {
     Game g(2, 12, with(QUIET, {{"lost", {{"1", {"olfato"}}}}}));
     const View v = g.view(0);
-    EXPECT_EQ(v.marks_sulfur, std::count_if(g.deck.begin(), g.deck.end(), Cards::is_attack));
+    EXPECT_EQ(v.marks_sulfur,
+              std::count_if(g.deck.begin(), g.deck.end(), [](Card c) { return c.is_attack(); }));
     EXPECT_GT(v.marks_sulfur, 0);
     EXPECT_EQ(g.view(1).marks_sulfur, -1);
     EXPECT_EQ(v.deck_count, int(g.deck.size()));

@@ -10,10 +10,30 @@
 #include <set>
 #include <vector>
 
-#include "core/cards.h"
+#include "core/avatar.h"
+#include "core/card.h"
 #include "core/game.h"
+#include "core/senses.h"
+
+namespace vesko {
+// gtest prints a card by its id.
+inline void PrintTo(Card c, std::ostream* os) {
+    *os << c.id();
+}
+}  // namespace vesko
 
 namespace vesko::testing {
+
+// Cards from their ids (an unknown id fails the test that builds it).
+inline std::vector<Card> cards(std::initializer_list<std::string_view> list) {
+    std::vector<Card> out;
+    for (auto id : list) {
+        auto c = Card::of(id);
+        EXPECT_TRUE(c) << "no card " << id;
+        if (c) out.push_back(*c);
+    }
+    return out;
+}
 
 struct DriveResult {
     std::vector<Action> actions;

@@ -1,4 +1,4 @@
-#include "core/cards.h"
+#include "core/card.h"
 
 #include <algorithm>
 
@@ -337,30 +337,58 @@ std::optional<Json> Cards::row(std::string_view id) {
     return j;
 }
 
-std::vector<std::string> Cards::build_deck(bool skills) {
-    std::vector<std::string> deck;
+std::vector<Card> Cards::build_deck(bool skills) {
+    std::vector<Card> deck;
     deck.reserve(104);
     for (const auto& [id, copies] : COUNTS) {
         if (!skills && is_skill(id)) continue;
-        for (int i = 0; i < copies; ++i) deck.emplace_back(id);
+        const Card c = *Card::of(id);
+        for (int i = 0; i < copies; ++i) deck.push_back(c);
     }
     return deck;
 }
 
+std::optional<Card> Card::of(std::string_view id) {
+    const CardDef* d = Cards::def(id);
+    if (!d) return std::nullopt;
+    return Card(uint8_t(d - Cards::DEFS.data()));
+}
+
+void to_json(Json& j, Card c) {
+    j = c.id();
+}
+
+void from_json(const Json& j, Card& c) {
+    std::optional<Card> k = j.is_string() ? Card::of(j.get_ref<const std::string&>()) : std::nullopt;
+    if (!k) throw Json::type_error::create(302, "not a card id: " + dump(j), &j);
+    c = *k;
+}
+
+std::vector<std::string> ids(const std::vector<Card>& cards) {
+    std::vector<std::string> out;
+    out.reserve(cards.size());
+    for (Card c : cards) out.emplace_back(c.id());
+    return out;
+}
+
+bool Card::is_skill() const {
+    const auto f = def().family;
+    return f == "casino" || f == "habpacto" || f == "habmundana" || f == "meta";
+}
+
 bool Cards::is_attack(std::string_view id) {
-    const CardDef* d = def(id);
-    return d && d->type == "ataque";
+    auto c = Card::of(id);
+    return c && c->is_attack();
 }
 
 bool Cards::is_pact(std::string_view id) {
-    const CardDef* d = def(id);
-    return d && d->family == "pacto";
+    auto c = Card::of(id);
+    return c && c->is_pact();
 }
 
 bool Cards::is_skill(std::string_view id) {
-    const CardDef* d = def(id);
-    return d && (d->family == "casino" || d->family == "habpacto" || d->family == "habmundana" ||
-                 d->family == "meta");
+    auto c = Card::of(id);
+    return c && c->is_skill();
 }
 
 }  // namespace vesko

@@ -4,27 +4,35 @@
 #include <map>
 #include <set>
 
-#include "core/cards.h"
+#include "core/avatar.h"
+#include "core/card.h"
 #include "core/casino/ley.h"
 #include "core/rng.h"
+#include "core/senses.h"
 
 using namespace vesko;
 
 TEST(Cards, DeckWithAndWithoutSkills) {
-    const auto full = Cards::build_deck(true);
+    const auto full = ids(Cards::build_deck(true));
     ASSERT_EQ(full.size(), 104u);
     EXPECT_TRUE(std::all_of(full.begin(), full.begin() + 6, [](auto& c) { return c == "garra"; }));
     EXPECT_EQ(std::vector<std::string>(full.end() - 3, full.end()),
               (std::vector<std::string>{"amplificador", "sello", "contraclausula"}));
 
-    const auto plain = Cards::build_deck();
+    const auto plain = ids(Cards::build_deck());
     ASSERT_EQ(plain.size(), 78u);
     EXPECT_EQ(std::vector<std::string>(plain.end() - 3, plain.end()),
               (std::vector<std::string>{"mercado", "moneda", "mordaza"}));
     EXPECT_EQ(std::count(plain.begin(), plain.end(), "prisa"), 0);
     EXPECT_TRUE(
         std::none_of(plain.begin(), plain.end(), [](auto& c) { return Cards::def(c)->family == "meta"; }));
-    EXPECT_EQ(plain, Cards::build_deck(false));
+    EXPECT_EQ(plain, ids(Cards::build_deck(false)));
+    EXPECT_EQ(Card::of("hoz")->id(), "hoz");
+    EXPECT_TRUE(*Card::of("hoz") == "hoz");
+    EXPECT_FALSE(Card::of("Hoz"));
+    EXPECT_EQ(Json(*Card::of("sello")), "sello");
+    EXPECT_EQ(Json("sello").get<Card>(), *Card::of("sello"));
+    EXPECT_THROW(Json("nada").get<Card>(), Json::type_error);
 }
 
 TEST(Cards, FamiliesTypesKindsAndCopies) {
