@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ pkg-config git
+  cmake ninja-build g++ pkg-config git clang-format
   qt6-base-dev libqt6opengl6-dev qt6-websockets-dev qt6-httpserver-dev
   qt6-image-formats-plugins libqt6sql6-sqlite qcoro-qt6-dev
   nlohmann-json3-dev libfmt-dev

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the whole suite, then the core tests again under
-# AddressSanitizer and UBSan.
+# Checks the formatting, then builds and runs every test: the whole suite, then
+# the core tests again under AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+./tools/check_format.sh
 cmake --preset default
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
