@@ -309,20 +309,28 @@ TEST(GameLog, DefaultFolderIsInTheUserFolder) {
 
 TEST(GameReplay, SameSeedOptionsAndActionsGiveTheSameMatch) {
     for (int n = 2; n <= 6; ++n) {
-        const fs::path d1 = fresh_dir(fmt::format("replay{}a", n)),
-                       d2 = fresh_dir(fmt::format("replay{}b", n));
-        const Json opts = {{"lost", {{"1", {"ojos"}}}}, {"chars", {3, 0, 5}}};
-        Game a(n, 1000 + n, with(opts, {{"logdir", d1.string()}}));
-        const auto run = vesko::testing::drive(a, 7);
-        Game b(n, 1000 + n, with(opts, {{"logdir", d2.string()}}));
-        for (const Action& act : run.actions) ASSERT_TRUE(b.apply(act).accepted);
-        EXPECT_EQ(vesko::testing::log_signature(a), vesko::testing::log_signature(b));
-        for (int s = 0; s < n; ++s) EXPECT_EQ(a.view(s), b.view(s));
-        auto la = lines_of(only_file(d1)), lb = lines_of(only_file(d2));
-        ASSERT_EQ(la.size(), lb.size());
-        // Only the header differs: it names the folder.
-        EXPECT_EQ(std::vector<std::string>(la.begin() + 1, la.end()),
-                  std::vector<std::string>(lb.begin() + 1, lb.end()));
+        const fs::path dir = fresh_dir(fmt::format("replay{}", n));
+        const Json opts = {{"lost", {{"1", {"ojos"}}}}, {"chars", {3, 0, 5}}, {"logdir", dir.string()}};
+        Game a(n, 1000 + n, opts), b(n, 1000 + n, opts);
+        Rng pick(n);
+        while (!a.is_over()) {
+            const auto legal = a.legal_actions();
+            ASSERT_EQ(legal, b.legal_actions());
+            const Action act = legal[pick.index(legal.size())];
+            const auto ra = a.apply(act), rb = b.apply(act);
+            ASSERT_EQ(ra.events.size(), rb.events.size());
+            for (std::size_t i = 0; i < ra.events.size(); ++i) ASSERT_EQ(*ra.events[i], *rb.events[i]);
+            for (int s = 0; s < n; ++s) ASSERT_EQ(a.view(s), b.view(s));
+        }
+        ASSERT_TRUE(b.is_over());
+        std::vector<std::string> contents;
+        for (auto& e : fs::directory_iterator(dir)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            contents.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ASSERT_EQ(contents.size(), 2u);
+        EXPECT_EQ(contents[0], contents[1]);  // byte for byte
+        EXPECT_GT(contents[0].size(), 1000u);
     }
 }
 
