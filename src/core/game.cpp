@@ -11,103 +11,49 @@
 #include "core/avatar.h"
 #include "core/card.h"
 #include "core/match_log.h"
+#include "core/match_options.h"
 #include "core/paths.h"
 #include "core/senses.h"
 
 namespace vesko {
 
-namespace {
-
-void option_error(const std::string& what) {
-    std::fprintf(stderr, "Opción de partida no válida: %s\n", what.c_str());
-}
-
-// A seat number from a list entry or a record key ("2" after a JSON round trip).
-std::optional<int> seat_of(const Json& j, int n) {
-    int64_t s = -1;
-    if (j.is_number_integer())
-        s = j.get<int64_t>();
-    else if (j.is_string()) {
-        const std::string& t = j.get_ref<const std::string&>();
-        if (t.empty() || t.size() > 2 || !std::all_of(t.begin(), t.end(), ::isdigit)) return std::nullopt;
-        s = std::stoi(t);
-    } else
-        return std::nullopt;
-    if (s < 0 || s >= n) return std::nullopt;
-    return int(s);
-}
-
-template <class T>
-T read(const Json& opts, const char* key, T def, bool (Json::*is)() const noexcept) {
-    auto it = opts.find(key);
-    if (it == opts.end()) return def;
-    if (!((*it).*is)()) {
-        option_error(fmt::format("{} = {}", key, dump(*it)));
-        return def;
-    }
-    return it->get<T>();
-}
-
-}  // namespace
-
-Game::Game(int n_players, int64_t seed_value, const Json& opts_in) : rng(seed_value) {
-    const Json opts = opts_in.is_object() ? opts_in : Json::object();
-    if (!opts_in.is_object() && !opts_in.is_null()) option_error(fmt::format("opciones = {}", dump(opts_in)));
+Game::Game(int n_players, int64_t seed_value, const Json& opts) : rng(seed_value) {
     if (n_players < MIN_PLAYERS || n_players > MAX_PLAYERS) {
         std::fprintf(stderr, "Número de jugadores no válido: %d (de %d a %d)\n", n_players, MIN_PLAYERS,
                      MAX_PLAYERS);
         n_players = std::clamp(n_players, MIN_PLAYERS, MAX_PLAYERS);
     }
     n = n_players;
-
-    const std::string logdir = read<std::string>(opts, "logdir", "", &Json::is_string);
-    if (!logdir.empty()) {
-        _log = MatchLog::open(logdir, seed_value);
-        if (_log) {
+    const MatchOptions o = MatchOptions::read(opts, n);
+    if (!o.logdir.empty()) {
+        _log = MatchLog::open(o.logdir, seed_value);
+        if (_log)
             _log->line(
-                dump({{"version", app_version()}, {"players", n}, {"seed", seed_value}, {"opts", opts_in}}));
-        }
+                dump({{"version", app_version()}, {"players", n}, {"seed", seed_value}, {"opts", opts}}));
     }
-
-    _read_options(opts);
+    _laws = o.laws;
+    _auto_pass = o.auto_pass;
+    _manual = o.manual;
+    _gulag = o.gulag;
+    _turn_cap = o.turn_cap;
+    _base_max = std::max(5, o.start_souls);
 
     players.resize(n);
     _dealt.assign(n, 0);
     _secret.assign(n, {});
-    std::vector<int> chars_taken;
-    const Json chars = opts.value("chars", Json::array());
-    const Json lost = opts.value("lost", Json::object());
     for (int s = 0; s < n; ++s) {
         Player& p = players[s];
-        p.souls = _start_souls;
+        p.souls = o.start_souls;
         p.max_souls = _base_max;
-        if (chars.is_array() && s < int(chars.size()) && Avatar::valid(chars[s])) {
-            const int c = chars[s].get<int>();
-            if (std::find(chars_taken.begin(), chars_taken.end(), c) != chars_taken.end()) {
-                option_error(fmt::format("chars: el personaje {} se repite en el asiento {}", c, s));
-            } else {
-                chars_taken.push_back(c);
-                p.char_id = Avatar::IDS[c];
-            }
-        }
-        if (lost.is_object()) {
-            for (auto it = lost.begin(); it != lost.end(); ++it) {
-                if (seat_of(it.key(), n) != s || !it.value().is_array()) continue;
-                for (const Json& sense : it.value()) {
-                    const int k = sense.is_string() ? part_index(sense.get<std::string>()) : -1;
-                    if (k < 0)
-                        option_error(fmt::format("lost: sentido desconocido {}", dump(sense)));
-                    else
-                        p.parts[k] = PartState::Perdida;
-                }
-            }
-        }
+        if (o.chars[s] >= 0) p.char_id = Avatar::IDS[o.chars[s]];
+        for (int k = 0; k < N_PARTS; ++k)
+            if (o.lost[s][k]) p.parts[k] = PartState::Perdida;
         _check_bodyless(s);
     }
 
-    deck = Cards::build_deck(_skills);
+    deck = Cards::build_deck(o.skills);
     _shuffle(deck);
-    for (int s = 0; s < n; ++s) _draw(s, s == 0 ? START_HAND : START_HAND + _catchup, "deal");
+    for (int s = 0; s < n; ++s) _draw(s, s == 0 ? START_HAND : START_HAND + o.catchup, "deal");
 
     _ev(record("t", "round", "n", 1, "msg", "Comienza la ronda 1."));
     _roll_law();
@@ -117,49 +63,6 @@ Game::Game(int n_players, int64_t seed_value, const Json& opts_in) : rng(seed_va
 }
 
 Game::~Game() = default;
-
-void Game::_read_options(const Json& opts) {
-    _laws = read<bool>(opts, "laws", true, &Json::is_boolean);
-    _skills = read<bool>(opts, "skills", true, &Json::is_boolean);
-    _auto_pass = read<bool>(opts, "auto_pass", true, &Json::is_boolean);
-    _gulag = read<bool>(opts, "gulag", false, &Json::is_boolean);
-    _turn_cap = read<int>(opts, "turn_cap", 4, &Json::is_number_integer);
-    if (_turn_cap < 0) {
-        option_error(fmt::format("turn_cap = {}", _turn_cap));
-        _turn_cap = 4;
-    }
-    _start_souls = read<int>(opts, "start_souls", 5, &Json::is_number_integer);
-    if (_start_souls < 1) {
-        option_error(fmt::format("start_souls = {}", _start_souls));
-        _start_souls = 5;
-    }
-    _base_max = std::max(5, _start_souls);
-    _catchup = read<int>(opts, "catchup", 1, &Json::is_number_integer);
-    if (_catchup < 0) {
-        option_error(fmt::format("catchup = {}", _catchup));
-        _catchup = 1;
-    }
-    if (auto it = opts.find("manual"); it != opts.end()) {
-        if (!it->is_array())
-            option_error(fmt::format("manual = {}", dump(*it)));
-        else
-            for (const Json& s : *it) {
-                if (auto seat = seat_of(s, n))
-                    _manual.push_back(*seat);
-                else
-                    option_error(fmt::format("manual: asiento {}", dump(s)));
-            }
-    }
-    if (auto it = opts.find("lost"); it != opts.end()) {
-        if (!it->is_object())
-            option_error(fmt::format("lost = {}", dump(*it)));
-        else
-            for (auto e = it->begin(); e != it->end(); ++e)
-                if (!seat_of(e.key(), n)) option_error(fmt::format("lost: asiento {}", e.key()));
-    }
-    if (auto it = opts.find("chars"); it != opts.end() && !it->is_array())
-        option_error(fmt::format("chars = {}", dump(*it)));
-}
 
 std::string Game::default_logdir() {
     return (user_dir() / "partidas").string();

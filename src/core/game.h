@@ -91,7 +91,6 @@ class Game {
     Rng rng;
 
   private:
-    void _read_options(const Json& opts);
     void _refuse(const Json& action);
 
     // Event recorder: appends to `log` and writes the event's line to the match log.
@@ -131,13 +130,10 @@ class Game {
     int _winner = -1;
     int _base_max = 5;
     bool _laws = true;
-    bool _skills = true;
     bool _auto_pass = true;
     std::vector<int> _manual;
     bool _gulag = false;
     int _turn_cap = 4;
-    int _start_souls = 5;
-    int _catchup = 1;
     bool _gulag_done = false;
     std::unique_ptr<MatchLog> _log;
     std::vector<int> _dealt;                        // seat -> souls lost to other players this turn

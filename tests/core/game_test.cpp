@@ -152,6 +152,11 @@ TEST(GameOptions, OutOfRangeValuesAreReportedAndReplaced) {
         {2, {{"laws", "si"}}, "laws"},
         {2, {{"turn_cap", -1}}, "turn_cap"},
         {2, {{"start_souls", 0}}, "start_souls"},
+        {2, {{"start_souls", int64_t(1) << 40}}, "start_souls"},
+        {2, {{"catchup", 100000}}, "catchup"},
+        {2, {{"lost", {{"1", "ojos"}}}}, "lost"},
+        {2, {{"chars", "3"}}, "chars"},
+        {2, {{"logdir", 5}}, "logdir"},
     };
     for (const auto& c : cases) {
         ::testing::internal::CaptureStderr();
