@@ -34,7 +34,6 @@ Game::Game(int n_players, int64_t seed_value, const Json& opts) : rng(seed_value
     _laws = o.laws;
     _auto_pass = o.auto_pass;
     _manual = o.manual;
-    _gulag = o.gulag;
     _turn_cap = o.turn_cap;
     _base_max = std::max(5, o.start_souls);
 
@@ -146,11 +145,10 @@ int Game::_draw(int p, int count, std::string_view type, bool capped) {
 
 // ---- shared helpers ----
 
-const Json& Game::_ev(Json event) {
+void Game::_ev(Json event) {
     auto e = std::make_shared<const Json>(std::move(event));
     if (_log && (*e)["t"] != "casino_step") _log->line("  " + dump(*e));
-    log.push_back(e);
-    return *log.back();
+    log.push_back(std::move(e));
 }
 
 std::string Game::_nm(int seat) const {
@@ -169,29 +167,6 @@ std::vector<int> Game::_alive() const {
     for (int s = 0; s < n; ++s)
         if (players[s].alive) v.push_back(s);
     return v;
-}
-
-std::vector<int> Game::_enemies(int p) const {
-    std::vector<int> v;
-    for (int s = 0; s < n; ++s)
-        if (s != p && players[s].alive) v.push_back(s);
-    return v;
-}
-
-int Game::_leader() const {
-    int best = -1, most = -1;
-    bool tie = false;
-    for (int s = 0; s < n; ++s) {
-        if (!players[s].alive) continue;
-        if (players[s].souls > most) {
-            most = players[s].souls;
-            best = s;
-            tie = false;
-        } else if (players[s].souls == most) {
-            tie = true;
-        }
-    }
-    return tie ? -1 : best;
 }
 
 }  // namespace vesko

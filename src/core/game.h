@@ -94,7 +94,7 @@ class Game {
     void _refuse(const Json& action);
 
     // Event recorder: appends to `log` and writes the event's line to the match log.
-    const Json& _ev(Json event);
+    void _ev(Json event);
     std::string _nm(int seat) const;
     void _ability_event(int p);
     template <class T>
@@ -102,8 +102,6 @@ class Game {
         return law && law->mod_key == key ? law->mod_value.get<T>() : def;
     }
     std::vector<int> _alive() const;
-    std::vector<int> _enemies(int p) const;
-    int _leader() const;
     template <class T>
     void _shuffle(std::vector<T>& list) {
         rng.shuffle(list);
@@ -132,9 +130,7 @@ class Game {
     bool _laws = true;
     bool _auto_pass = true;
     std::vector<int> _manual;
-    bool _gulag = false;
     int _turn_cap = 4;
-    bool _gulag_done = false;
     std::unique_ptr<MatchLog> _log;
     std::vector<int> _dealt;                        // seat -> souls lost to other players this turn
     std::vector<std::vector<std::string>> _secret;  // seat -> casino secrets
