@@ -128,7 +128,8 @@ std::vector<int> Avatar::of_seats(const Json& seats) {
     if (seats.is_array()) {
         for (const Json& s : seats) {
             const Json av = s.is_object() ? s.value("av", Json(-1)) : Json(-1);
-            wants.push_back(av.is_number() ? int(av.get<double>()) : -1);
+            const double w = av.is_number() ? av.get<double>() : -1.0;
+            wants.push_back(w >= 0 && w < CHARS ? int(w) : -1);  // also keeps huge numbers out of int
             const Json h = s.is_object() ? s.value("human", Json(false)) : Json(false);
             humans.push_back(h.is_boolean() ? h.get<bool>() : (h.is_number() && h.get<double>() != 0));
         }

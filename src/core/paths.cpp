@@ -41,8 +41,8 @@ fs::path user_dir() {
 fs::path res_dir() {
     if (auto v = env("VESKO_RES_DIR"); !v.empty()) return v;
     std::error_code ec;
-    if (fs::path beside = executable_dir() / "assets"; !beside.empty() && fs::is_directory(beside, ec))
-        return beside;
+    if (const fs::path exe = executable_dir(); !exe.empty() && fs::is_directory(exe / "assets", ec))
+        return exe / "assets";
     return fs::path(VESKO_SOURCE_ASSETS);
 }
 

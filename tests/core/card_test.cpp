@@ -124,6 +124,8 @@ TEST(Avatar, AssignPickStep) {
 
     const Json seats = Json::parse(R"([{"human":true,"av":2},{"av":2},{}])");
     EXPECT_EQ(Avatar::of_seats(seats), (std::vector<int>{2, 3, 4}));
+    const Json odd = Json::parse(R"([{"av":1e300},{"av":"3"},{"av":4.0,"human":true}])");
+    EXPECT_EQ(Avatar::of_seats(odd), (std::vector<int>{0, 1, 4}));
 }
 
 TEST(Avatar, ValidReduceLegacy) {
