@@ -341,8 +341,8 @@ std::vector<Card> Cards::build_deck(bool skills) {
     std::vector<Card> deck;
     deck.reserve(104);
     for (const auto& [id, copies] : COUNTS) {
-        if (!skills && is_skill(id)) continue;
         const Card c = *Card::of(id);
+        if (!skills && c.is_skill()) continue;
         for (int i = 0; i < copies; ++i) deck.push_back(c);
     }
     return deck;

@@ -21,10 +21,9 @@ bool sees_hand(const std::vector<Player>& players, int me, int i) {
     if (me < 0) return false;
     if (me == i) return true;
     const Player& v = players[me];
-    if (contains(v.spy, i)) return true;
-    return std::any_of(v.pacts.begin(), v.pacts.end(), [i](const Pact& k) {
-        return k.id == "vision" || (k.id == "confesor" && k.target == i);
-    });
+    if (contains(v.spy, i) || Senses::sees_hands(v)) return true;
+    return std::any_of(v.pacts.begin(), v.pacts.end(),
+                       [i](const Pact& k) { return k.id == "confesor" && k.target == i; });
 }
 
 }  // namespace
