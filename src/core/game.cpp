@@ -34,6 +34,7 @@ Game::Game(int n_players, int64_t seed_value, const Json& opts) : rng(seed_value
     _laws = o.laws;
     _auto_pass = o.auto_pass;
     _manual = o.manual;
+    _gulag = o.gulag;
     _turn_cap = o.turn_cap;
     _base_max = std::max(5, o.start_souls);
 
@@ -72,7 +73,11 @@ std::string Game::default_logdir() {
 std::vector<Action> Game::legal_actions() const {
     if (_over) return {};
     if (pending.empty()) return {Action::pass()};
-    return {};
+    std::vector<Action> out;
+    const std::string kind = pending.value("kind", "");
+    if (kind == "gulag")
+        for (const Json& v : pending["options"]) out.push_back(Action::choose(v));
+    return out;
 }
 
 ApplyResult Game::apply(const Json& action) {
@@ -89,7 +94,10 @@ ApplyResult Game::apply(const Action& action) {
         return {};
     }
     if (_log) _log->line(fmt::format("> j{} {}", waiting_for, dump(action.to_json())));
-    if (action.type == "pass") _advance();
+    if (action.type == "pass")
+        _advance();
+    else if (action.type == "choose" && pending.value("kind", "") == "gulag")
+        _gulag_choose(action.value->get<std::string>());
     _settle();
     if (_log) _log->flush();
     return {true, std::vector<Event>(log.begin() + long(start), log.end())};
@@ -106,6 +114,7 @@ void Game::_refuse(const Json& action) {
 
 void Game::_settle() {
     for (int i = 0; !_over && pending.empty() && i < 2 * n + 2; ++i) {
+        if (_gulag_open()) return;
         if (!players[current].alive) {
             _advance();
             continue;

@@ -91,6 +91,8 @@ class Game {
     Rng rng;
 
   private:
+    friend struct GameProbe;  // tests reach the private rules through it
+
     void _refuse(const Json& action);
 
     // Event recorder: appends to `log` and writes the event's line to the match log.
@@ -118,11 +120,19 @@ class Game {
     void _drain(int amount);
     void _finish_game(int w);
 
-    // Souls and senses.
+    // Souls and senses. A source is the seat a loss comes from, or -1.
     int _lose(int p, int amount, int src = -1, bool nocap = false);
     int _damage(int p, int amount, int src, bool nocap = false);
+    void _heal(int p, int amount);
+    void _sangre(int p, int amount);
     void _check_bodyless(int p);
+    void _lose_part(int p, int part);
+    void _part_back(int p, int part);
+    void _pleno(int p, int with_part, int without, bool capped = true);
     void _eliminate(int p);
+    void _fall(int p);
+    bool _gulag_open();
+    void _gulag_choose(std::string_view option);
 
     bool _over = false;
     int _winner = -1;
@@ -130,6 +140,8 @@ class Game {
     bool _laws = true;
     bool _auto_pass = true;
     std::vector<int> _manual;
+    bool _gulag = false;
+    bool _gulag_done = false;  // the one comeback of the match has happened
     int _turn_cap = 4;
     std::unique_ptr<MatchLog> _log;
     std::vector<int> _dealt;                        // seat -> souls lost to other players this turn

@@ -350,7 +350,7 @@ TEST(GameReplay, DeterminismSignature) {
             h = vesko::testing::fnv1a(h, fmt::format("{:016x}", r.signature));
         }
     }
-    EXPECT_EQ(fmt::format("{:016x}", h), "2f5c63b0bedef558");
+    EXPECT_EQ(fmt::format("{:016x}", h), "bd95c480a50f5c05");
 }
 
 TEST(GameSettle, AutomaticPassingIsBounded) {
