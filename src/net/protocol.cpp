@@ -88,17 +88,17 @@ std::string Proto::error_text(std::string_view code, std::string_view detail) {
 
 std::string Proto::sanitize(const Json& value, std::size_t limit) {
     if (!value.is_string()) return {};
-    const std::u32string in = utf8::decode(value.get_ref<const std::string&>());
+    const std::string& in = value.get_ref<const std::string&>();
     std::u32string kept;
-    kept.reserve(in.size());
-    for (const char32_t c : in) {
+    // Whatever follows the first `limit` kept characters is cut anyway.
+    for (std::size_t pos = 0; pos < in.size() && kept.size() < limit;) {
+        const char32_t c = utf8::next(in, pos);
         if (dropped(c)) continue;
         if (c == U' ' && (kept.empty() || kept.back() == U' ')) continue;
         kept += c;
     }
-    // Cutting can leave the space that followed the last kept word.
-    const std::string cut = utf8::cut(utf8::encode(kept), limit);
-    return std::string(trim_spaces(cut));
+    // The cut can end on the space after a word.
+    return std::string(trim_spaces(utf8::encode(kept)));
 }
 
 std::string Proto::sanitize_name(const Json& value) {
