@@ -1,30 +1,8 @@
 #include "core/action.h"
 
-#include <cmath>
-
 namespace vesko {
 
 namespace {
-
-// Whole reals become integers, inside records and lists too, so 1.0 and 1 name one value.
-Json normalized(const Json& j) {
-    if (j.is_number_float()) {
-        const double d = j.get<double>();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15) return Json(int64_t(d));
-        return j;
-    }
-    if (j.is_object()) {
-        Json out = Json::object();
-        for (auto it = j.begin(); it != j.end(); ++it) out[it.key()] = normalized(it.value());
-        return out;
-    }
-    if (j.is_array()) {
-        Json out = Json::array();
-        for (const Json& e : j) out.push_back(normalized(e));
-        return out;
-    }
-    return j;
-}
 
 bool text(const Json& j, std::optional<std::string>& out) {
     if (!j.is_string()) return false;

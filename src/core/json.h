@@ -29,6 +29,10 @@ Json record(KV&&... kv) {
     return j;
 }
 
+// `j` with every whole-valued real below 9e15 in magnitude turned into an
+// integer, inside lists and records too; record keys stay text. Any depth.
+Json normalized(Json j);
+
 // Compact JSON, keys sorted, raw UTF-8 (bad UTF-8 is replaced, never thrown on).
 inline std::string dump(const Json& j) {
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);

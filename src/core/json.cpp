@@ -1,0 +1,24 @@
+#include "core/json.h"
+
+#include <cmath>
+#include <vector>
+
+namespace vesko {
+
+Json normalized(Json j) {
+    // A work list, not recursion: outside input may nest as deep as its size allows.
+    std::vector<Json*> todo{&j};
+    while (!todo.empty()) {
+        Json* v = todo.back();
+        todo.pop_back();
+        if (v->is_number_float()) {
+            const double d = v->get<double>();
+            if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15) *v = int64_t(d);
+        } else if (v->is_structured()) {
+            for (Json& e : *v) todo.push_back(&e);
+        }
+    }
+    return j;
+}
+
+}  // namespace vesko
