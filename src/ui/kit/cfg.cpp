@@ -71,7 +71,8 @@ void Cfg::read_prefs(const std::optional<CfgFile>& file) {
         }
     }
     const Json* fav = f.find(SECTION, old_layout ? "avatar_online" : "favorito");
-    const int want = fav ? whole_number(*fav, 0) : 0;
+    int want = fav ? whole_number(*fav, 0) : 0;
+    if (old_layout && fav) want = Avatar::from_legacy(want);
     favorite = want >= 0 && want < Avatar::CHARS ? want : 0;
 }
 

@@ -58,18 +58,24 @@ QGraphicsItem* layer(QGraphicsItem* parent, double z) {
 }  // namespace
 
 void StyleBox::paint(QPainter* p, const QRectF& r) const {
-    p->save();
-    const double half = bw / 2.0;
-    const QRectF inner = r.adjusted(half, half, -half, -half);
-    p->setPen(bw > 0 ? QPen(border, bw) : QPen(Qt::NoPen));
-    p->setBrush(bg);
     if (radius > 0) {
+        p->save();
+        const double half = bw / 2.0;
         p->setRenderHint(QPainter::Antialiasing, true);
-        p->drawRoundedRect(inner, radius, radius);
-    } else {
-        p->drawRect(inner);
+        p->setPen(bw > 0 ? QPen(border, bw) : QPen(Qt::NoPen));
+        p->setBrush(bg);
+        p->drawRoundedRect(r.adjusted(half, half, -half, -half), radius, radius);
+        p->restore();
+        return;
     }
-    p->restore();
+    // Square boxes are filled edge by edge so pixel art stays exact.
+    const QRectF inner = r.adjusted(bw, bw, -bw, -bw);
+    p->fillRect(inner, bg);
+    if (bw <= 0) return;
+    p->fillRect(QRectF(r.left(), r.top(), r.width(), bw), border);
+    p->fillRect(QRectF(r.left(), r.bottom() - bw, r.width(), bw), border);
+    p->fillRect(QRectF(r.left(), inner.top(), bw, inner.height()), border);
+    p->fillRect(QRectF(r.right() - bw, inner.top(), bw, inner.height()), border);
 }
 
 QRectF StyleBox::content(const QRectF& r) const {
