@@ -31,6 +31,13 @@ void apply_windowed(QWidget* w, const QString& mode) {
     if (!w->isVisible()) w->show();
 }
 
+// Without a window manager a full-screen request alone leaves the size as it
+// was, so the window is first given the whole screen.
+void show_fullscreen(QWidget* w) {
+    if (QScreen* screen = w->screen()) w->setGeometry(screen->geometry());
+    w->showFullScreen();
+}
+
 }  // namespace
 
 const QStringList Cfg::WINDOWS = {QStringLiteral("1280x720"), QStringLiteral("1600x900"),
@@ -144,7 +151,7 @@ void Cfg::apply_window() {
     QWidget* w = g_window;
     if (!w) return;
     if (window_mode == FULLSCREEN) {
-        w->showFullScreen();
+        show_fullscreen(w);
         return;
     }
     apply_windowed(w, window_mode);
@@ -156,7 +163,7 @@ void Cfg::toggle_fullscreen() {
     if (w->isFullScreen())
         apply_windowed(w, window_mode == FULLSCREEN ? QString() : window_mode);
     else
-        w->showFullScreen();
+        show_fullscreen(w);
 }
 
 }  // namespace vesko

@@ -196,8 +196,9 @@ TEST_F(XvfbPass, ScanLinesWithoutCrtStayFlat) {
     EXPECT_NEAR(grey(img.pixel(1000, 2)), 160, 6);
     EXPECT_NEAR(grey(img.pixel(1000, 3)), 131, 6);
     // No curvature: the card placeholder's corner stays where it was drawn.
-    EXPECT_EQ(img.pixel(20, 20), img.pixel(21, 20));
-    EXPECT_GT(grey(img.pixel(1, 2)), 100);
+    EXPECT_NEAR(grey(img.pixel(20, 20)), grey(Art::pal("hueso").rgb()), 6);
+    EXPECT_NEAR(grey(img.pixel(19, 20)), 160, 6);
+    EXPECT_NEAR(grey(img.pixel(1, 2)), 160, 6);
 }
 
 TEST_F(XvfbPass, LostEyesBlurAndDarkenTowardTheEdges) {
