@@ -38,7 +38,9 @@ class ArtRect : public QGraphicsWidget {
     ArtRect(const QString& id, int frame, QGraphicsItem* parent = nullptr);
     // Shows another frame of the same or another art id.
     void show_frame(const QString& id, int frame = 0);
+    // The frame shown: the very object Art::texture gives.
     const QImage& image() const { return *_image; }
+    // The art id shown.
     const QString& id() const { return _id; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 

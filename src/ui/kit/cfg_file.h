@@ -32,6 +32,7 @@ class CfgFile {
     void set(const std::string& section, const std::string& key, Json value);
     // The stored value, or nullptr.
     const Json* find(const std::string& section, const std::string& key) const;
+    // The key is present, whatever its value.
     bool has(const std::string& section, const std::string& key) const {
         return find(section, key) != nullptr;
     }
@@ -45,6 +46,7 @@ class CfgFile {
     // A list; a non-list reads as the default.
     Json get_list(const std::string& section, const std::string& key, const Json& def) const;
 
+    // Sections in file order, each with its keys in order.
     const std::vector<std::pair<std::string, Section>>& sections() const { return _sections; }
 
   private:

@@ -7,7 +7,7 @@
 #include <QFont>
 #include <QRectF>
 
-#include "ui/kit/fx_overlays.h"
+#include "ui/kit/overlay.h"
 
 class QPainter;
 class QGraphicsItem;

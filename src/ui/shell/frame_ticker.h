@@ -15,6 +15,7 @@ class FrameTicker : public QObject {
     static FrameTicker& instance();
     // Starts ticking at about 60 frames per second.
     void start();
+    // Stops ticking; seconds() keeps counting.
     void stop();
     // Seconds since the ticker was first started (0 before).
     double seconds() const;

@@ -18,6 +18,7 @@ class Screen : public QGraphicsObject {
     explicit Screen(const QString& name);
     ~Screen() override;
 
+    // The screen's name (title, match, ...).
     QString name() const { return objectName(); }
     // The routines of this screen.
     Scope& routines() { return _routines; }

@@ -25,12 +25,14 @@ class ScreenHost : public QObject {
 
     // Registers the builder of a screen name (replacing an earlier one).
     void add(const QString& name, Factory factory);
+    // A builder is registered for the name.
     bool knows(const QString& name) const { return _factories.count(name) > 0; }
     // Asks for a switch to a fresh screen of that name; false (nothing asked)
     // for an unknown name.
     bool change_screen(const QString& name);
     // The current screen, or nullptr.
     Screen* current() const { return _current; }
+    // The current screen's name; "" before the first switch.
     QString current_name() const { return _current ? _current->name() : QString(); }
     // A switch has been asked for and not yet made.
     bool pending() const { return !_pending.isEmpty(); }

@@ -19,7 +19,9 @@ class ShellView : public QGraphicsView {
     // With `gl`, the viewport is a QOpenGLWidget and the screen passes run.
     explicit ShellView(bool gl, QWidget* parent = nullptr);
 
+    // The host of this window's screens.
     ScreenHost& host() { return *_host; }
+    // The 1920 x 1080 design-space scene.
     QGraphicsScene& design() { return _scene; }
     // A global key: pressed, not a repeat, on any screen; the press is consumed.
     void on_key(int key, std::function<void()> action);

@@ -1,4 +1,4 @@
-#include "ui/kit/fx_overlays.h"
+#include "ui/kit/overlay.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -70,7 +70,9 @@ void GlPass::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
         paint_without_gl(painter);
         return;
     }
-    const QSize fbo(painter->device()->width(), painter->device()->height());
+    // The frame buffer is in device pixels; deviceTransform maps to them.
+    const qreal dpr = painter->device()->devicePixelRatioF();
+    const QSize fbo(qRound(painter->device()->width() * dpr), qRound(painter->device()->height() * dpr));
     const QRect r = painter->deviceTransform().mapRect(boundingRect()).toAlignedRect() & QRect(QPoint(), fbo);
     if (r.isEmpty()) return;
 
