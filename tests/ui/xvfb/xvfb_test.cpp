@@ -69,6 +69,30 @@ TEST(Xvfb, ClientStartsWithTheWindowOfItsPreferences) {
     }
 }
 
+TEST(Xvfb, F11LeavesFullScreenForTheLargestFittingPresetAndComesBack) {
+    Cfg::reset_prefs();
+    ShellView view(true);
+    Cfg::set_window(&view);
+    view.on_key(Qt::Key_F11, [] { Cfg::toggle_fullscreen(); });
+    Cfg::apply_window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::qWait(100);
+    EXPECT_TRUE(view.isFullScreen());
+    EXPECT_EQ(view.grab_screen().size(), QSize(1920, 1080));
+    QTest::keyClick(&view, Qt::Key_F11);
+    QTest::qWait(200);
+    EXPECT_FALSE(view.isFullScreen());
+    EXPECT_EQ(view.geometry(), QRect(160, 90, 1600, 900));
+    EXPECT_EQ(view.grab_screen().size(), QSize(1600, 900));
+    QTest::keyClick(&view, Qt::Key_F11);
+    QTest::qWait(200);
+    EXPECT_TRUE(view.isFullScreen());
+    EXPECT_EQ(view.grab_screen().size(), QSize(1920, 1080));
+    EXPECT_EQ(Cfg::window_mode, "pantalla completa");
+    EXPECT_FALSE(QFile::exists(Cfg::prefs_path()));
+    Cfg::set_window(nullptr);
+}
+
 // A screen drawn for the screenshots: a grey field, the art sheet, a flat item on layer 110.
 class Sheet : public Screen {
   public:
