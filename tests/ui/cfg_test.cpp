@@ -124,6 +124,15 @@ TEST_F(CfgTest, EmptyWindowIsFullScreenAndPrefsAreReadOncePerRun) {
     EXPECT_FALSE(Cfg::tips);
 }
 
+TEST(CfgRecord, StartsWithTwoBotSeatsAndNothingElse) {
+    const Json bot = {{"human", false}, {"style", "equilibrado"}};
+    EXPECT_EQ(Cfg::seats, Json::array({bot, bot}));
+    EXPECT_FALSE(Cfg::online);
+    EXPECT_FALSE(Cfg::tutorial);
+    EXPECT_EQ(Cfg::result, Json::object());
+    EXPECT_TRUE(Cfg::death_text.isEmpty());
+}
+
 TEST(CfgWindow, SizeForEachModeAndUsableArea) {
     struct Case {
         const char* mode;
