@@ -12,6 +12,7 @@ PACKAGES=(
   libssl-dev libsodium-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool
+  libgl1-mesa-dri
 )
 
 SUDO=""

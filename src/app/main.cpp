@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "ui/shell/client.h"
+
 namespace {
 
 int not_built(const char* mode) {
@@ -20,5 +22,5 @@ int main(int argc, char** argv) {
         if (arg == "--server") return not_built("servidor (--server)");
         if (arg == "--balance") return not_built("informe de equilibrio (--balance)");
     }
-    return not_built("cliente");
+    return vesko::run_client(argc, argv);
 }
