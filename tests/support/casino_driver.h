@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/casino/casino.h"
 #include "core/casino/casino_context.h"
 #include "core/casino/casino_game.h"
 #include "core/rng.h"
@@ -70,6 +72,23 @@ class TableContext : public CasinoContext {
 // A stake with the luck penalty of mala_racha against `leader`.
 inline Stake unlucky(int leader, std::string kind = "parte") {
     return Stake{std::move(kind), 0.1, leader};
+}
+
+// A game of `id` started on `rng` (the factory must know the id).
+inline std::unique_ptr<CasinoGame> started(std::string_view id, Rng& rng, std::vector<int> seats,
+                                           Stake stake = {}) {
+    auto g = Casino::create(id);
+    if (g) g->start(rng, std::move(seats), std::move(stake));
+    return g;
+}
+
+// The first seed from `from` on whose generator `ok` holds (the predicate gets a copy to draw from).
+template <class Pred>
+int64_t seed_where(Pred ok, int64_t from = 1) {
+    for (int64_t seed = from;; ++seed) {
+        Rng r(seed);
+        if (ok(r)) return seed;
+    }
 }
 
 struct CasinoRun {
