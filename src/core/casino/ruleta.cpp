@@ -20,7 +20,9 @@ std::string Ruleta::color_of(int pocket) {
 
 bool Ruleta::wins(const Json& bet, int pocket) {
     if (pocket == 0 || !bet.is_object() || bet.size() != 1) return false;
-    const auto& [key, v] = *bet.items().begin();
+    const auto it = bet.begin();
+    const std::string& key = it.key();
+    const Json& v = it.value();
     if (key == "color") return v == color_of(pocket);
     if (key == "paridad") return v == (pocket % 2 == 0 ? "par" : "impar");
     if (key == "mitad") return v == (pocket <= 18 ? "falta" : "pasa");
