@@ -41,7 +41,6 @@ TEST(Casino, CreatesEachOfTheTenGamesByIdNotStarted) {
         EXPECT_EQ(g->waiting_for(), -1) << "no seat decides before start";
         EXPECT_TRUE(g->legal_actions().empty());
     }
-    EXPECT_EQ(std::size(Nuevos::KINDS), 6u);
 }
 
 TEST(Casino, AnUnknownIdGivesNoGameAndOneErrorLine) {

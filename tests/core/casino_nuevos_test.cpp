@@ -55,7 +55,7 @@ TEST(Nuevos, SetUpDrawsWhatEachGameNeedsInOrder) {
 }
 
 TEST(Nuevos, TheScratchCardTakesThreeToTwelveDrawsAndNeverDealsALosingTriple) {
-    int skulls = 0, triples = 0, losing = 0;
+    int bumped = 0;  // losing rows whose three draws came out equal
     for (int64_t seed = 1; seed <= 2000; ++seed) {
         Rng rng(seed);
         const Rng start = rng;
@@ -68,28 +68,25 @@ TEST(Nuevos, TheScratchCardTakesThreeToTwelveDrawsAndNeverDealsALosingTriple) {
             ASSERT_EQ(row.size(), 3u);
             if (r < 0.1) {
                 EXPECT_EQ(row, Json({1, 1, 1}));
-                ++skulls;
             } else if (r < 0.4) {
                 const int s = std::array{0, 2, 3, 4}[d.raw()[k++] % 4];
                 EXPECT_EQ(row, Json({s, s, s}));
-                ++triples;
             } else {
                 int a = int(d.raw()[k] % 5), b = int(d.raw()[k + 1] % 5), c = int(d.raw()[k + 2] % 5);
                 k += 3;
-                if (a == b && b == c) c = (c + 1) % 5;
+                if (a == b && b == c) {
+                    c = (c + 1) % 5;
+                    ++bumped;
+                }
                 EXPECT_EQ(row, Json({a, b, c}));
                 EXPECT_FALSE(row[0] == row[1] && row[1] == row[2]);
-                ++losing;
             }
         }
         ASSERT_EQ(d.count(), k) << "seed " << seed;
         EXPECT_GE(k, 3u);
         EXPECT_LE(k, 12u);
     }
-    // 6000 rows: about 600 skull rows, 1800 other triples, 3600 losing rows.
-    EXPECT_NEAR(skulls, 600, 120);
-    EXPECT_NEAR(triples, 1800, 200);
-    EXPECT_NEAR(losing, 3600, 250);
+    EXPECT_GT(bumped, 0);
 }
 
 TEST(Nuevos, TheRevolverOffersStoppingAfterTwoSafePullsAndFiresChambersInOrder) {

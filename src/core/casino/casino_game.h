@@ -45,6 +45,7 @@ struct CasinoResult {
 
 class CasinoGame {
   public:
+    // A game of the given id, not started.
     explicit CasinoGame(std::string kind) : _kind(std::move(kind)) {}
     virtual ~CasinoGame() = default;
     CasinoGame(const CasinoGame&) = delete;
@@ -64,6 +65,7 @@ class CasinoGame {
     // changes nothing and returns [].
     std::vector<Json> apply(const Action& action);
 
+    // Whether the result is set.
     bool is_done() const { return _done; }
     // Empty lists, payout and text until the game is done.
     const CasinoResult& result() const { return _result; }
@@ -76,6 +78,7 @@ class CasinoGame {
     const std::string& kind() const { return _kind; }
     // The seats given at start, the opener first.
     const std::vector<int>& seats() const { return _seats; }
+    // The stake given at start.
     const Stake& stake() const { return _stake; }
     // The game's own values, keyed as each game documents.
     const Json& state() const { return _state; }
