@@ -33,7 +33,7 @@ TEST(Veintiuno, SetUpShufflesWithRawModuloAndDealsPlayerThenDealerFromTheTop) {
     for (std::size_t i = 51, k = 0; i >= 1; --i, ++k) std::swap(deck[i], deck[draws.raw()[k] % (i + 1)]);
     const std::vector<int> player = {deck[51], deck[50]}, dealer = {deck[49], deck[48]};
     deck.resize(48);
-    if (Veintiuno::total(player) == 21) GTEST_SKIP() << "seed dealt a natural";
+    ASSERT_NE(Veintiuno::total(player), 21) << "the seed must not deal a natural";
     EXPECT_EQ(g->peek("player"), Json(player));
     EXPECT_EQ(g->peek("dealer"), Json(dealer));
     EXPECT_EQ(g->peek("deck"), Json(deck));

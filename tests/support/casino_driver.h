@@ -178,6 +178,9 @@ inline void drive_casino(CasinoGame& g, Rng& match_rng, std::vector<int> seats, 
             for (std::size_t j = i + 1; j < legal.size(); ++j)
                 ASSERT_FALSE(legal[i] == legal[j]) << "duplicate";
         }
+        ASSERT_TRUE(g.result().winners.empty() && g.result().losers.empty() && g.result().payout.empty() &&
+                    g.result().text.empty())
+            << "a result before the end";
         const CasinoSnapshot before = snapshot(g);
         Action with_extra = legal[pick.index(legal.size())];
         with_extra.card = "dobleonada";
@@ -194,9 +197,17 @@ inline void drive_casino(CasinoGame& g, Rng& match_rng, std::vector<int> seats, 
         run.actions.push_back(a);
         run.events.insert(run.events.end(), events.begin(), events.end());
     }
-    EXPECT_TRUE(g.is_done()) << g.kind() << " did not end in " << max_steps << " decisions";
+    ASSERT_TRUE(g.is_done()) << g.kind() << " did not end in " << max_steps << " decisions";
     EXPECT_EQ(g.waiting_for(), -1);
     EXPECT_TRUE(g.legal_actions().empty());
+    if (!run.actions.empty()) {
+        const CasinoSnapshot end = snapshot(g);
+        const std::string text = g.result().text;
+        EXPECT_TRUE(g.apply(run.actions.back()).empty()) << "an action after the end";
+        ++run.illegal_probes;
+        EXPECT_TRUE(snapshot(g) == end);
+        EXPECT_EQ(g.result().text, text);
+    }
 }
 
 }  // namespace vesko::testing
