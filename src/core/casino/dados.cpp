@@ -45,7 +45,7 @@ std::vector<Json> Dados::_apply(const Action& action) {
     const int seat = waiting_for();
     const int q = v["bid"].get<int>(), f = v["face"].get<int>();
     _state["bid"] = record("q", q, "face", f, "seat", seat);
-    _state["turn"] = (_state["turn"].get<std::size_t>() + 1) % seats().size();
+    _state["turn"] = int((_state["turn"].get<std::size_t>() + 1) % seats().size());
     return {_step(record("seat", seat, "bid", q, "face", f))};
 }
 
