@@ -1,0 +1,89 @@
+// The profile service's database: one SQLite file through QtSql, its schema kept
+// by numbered migrations run on start, and every read and write the service
+// needs, each a prepared statement. A failed statement clears `ok()` until the
+// next `begin()`, so a caller commits only work that fully succeeded.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "perfil/progression.h"
+
+namespace vesko {
+
+// One profile as stored: the worn cosmetics, the owned items, the progress.
+struct ProfileRow {
+    std::string pid, name, title, color, musica;
+    int renames = 0;
+    std::set<std::string> owned;
+    Progress progress;
+};
+
+struct AccountRow {
+    std::string pid, user, hash;
+};
+
+struct RankRow {
+    std::string pid, name, title;
+    int64_t xp_total = 0, xp_week = 0;
+};
+
+class PerfilStore {
+  public:
+    PerfilStore();
+    ~PerfilStore();
+    PerfilStore(const PerfilStore&) = delete;
+    PerfilStore& operator=(const PerfilStore&) = delete;
+
+    // Opens (creating when needed) the database file and brings its schema up to date.
+    bool open(const QString& path);
+    // The schema version the file is at.
+    int schema_version();
+
+    // Starts a write transaction and clears the failure flag.
+    bool begin();
+    // Commits when every statement since begin() succeeded, else rolls back; true on commit.
+    bool commit();
+    void rollback();
+    bool ok() const { return _ok; }
+
+    // The profile with its progress for `day` (quests of that day and its week).
+    std::optional<ProfileRow> load(const std::string& pid, int64_t day);
+    // Writes the whole profile back (inserting it when new), quests under `day` and its week.
+    void save(const ProfileRow& row, int64_t day);
+
+    std::optional<AccountRow> account_by_user(const std::string& user_key);
+    std::optional<AccountRow> account_of(const std::string& pid);
+    // True when another account than `pid`'s uses `key` as its user or its name.
+    bool name_taken(const std::string& key, const std::string& pid);
+    void add_account(const std::string& pid, const std::string& user, const std::string& user_key,
+                     const std::string& hash);
+    void set_account_name(const std::string& pid, const std::string& name_key);
+
+    void add_ticket(const std::string& digest, const std::string& pid, int64_t expires);
+    // The pid of an unexpired ticket.
+    std::optional<std::string> ticket_pid(const std::string& digest, int64_t now);
+    void revoke_ticket(const std::string& digest);
+
+    // Failed logins of one key: count and time of the last one.
+    std::pair<int, int64_t> failures(const std::string& key);
+    void set_failures(const std::string& key, int count, int64_t last);
+
+    void add_week_xp(const std::string& pid, int64_t week, int64_t xp);
+    std::vector<RankRow> top_of_week(int64_t week, int count);
+
+    // Stored results of an already applied match report, by its digest.
+    std::optional<std::string> match_results(const std::string& digest);
+    // Records an applied report; forgets reports older than `forget_before`.
+    void add_match(const std::string& digest, const std::string& results, int64_t at, int64_t forget_before);
+
+  private:
+    QString _conn;
+    bool _ok = true;
+};
+
+}  // namespace vesko
