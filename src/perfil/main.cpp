@@ -74,14 +74,15 @@ std::optional<Settings> read_args(const QStringList& args) {
         if (!ok) return std::nullopt;
     }
     if (s.db.isEmpty()) s.db = QString::fromStdString((vesko::user_dir() / "perfil.db").string());
-    if (s.key_file.isEmpty()) s.key_file = QFileInfo(s.db).absoluteDir().filePath(QStringLiteral("perfil.key"));
+    if (s.key_file.isEmpty())
+        s.key_file = QFileInfo(s.db).absoluteDir().filePath(QStringLiteral("perfil.key"));
     return s;
 }
 
 // The shared key: read from its file, or made there on first start, readable by the owner only.
 std::optional<std::string> shared_key(const QString& path) {
     const QByteArray p = QFile::encodeName(path);
-    struct stat st{};
+    struct stat st {};
     if (::stat(p.constData(), &st) != 0) {
         const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (fd < 0) return std::nullopt;
@@ -101,7 +102,8 @@ std::optional<std::string> shared_key(const QString& path) {
 }
 
 QHttpServerResponse reply(const Json& body, QHttpServerResponse::StatusCode status) {
-    return QHttpServerResponse(QByteArrayLiteral("application/json"), QByteArray::fromStdString(body.dump()), status);
+    return QHttpServerResponse(QByteArrayLiteral("application/json"), QByteArray::fromStdString(body.dump()),
+                               status);
 }
 
 }  // namespace
@@ -141,9 +143,10 @@ int main(int argc, char** argv) {
         if (!vesko::PerfilCrypto::same(given, *key))
             return reply(vesko::PerfilService::failure("no_autorizado"), Status::Forbidden);
         const QByteArray body = req.body();
-        const auto request = body.size() <= MAX_BODY_BYTES
-                                 ? vesko::PerfilService::parse(std::string_view(body.constData(), size_t(body.size())))
-                                 : std::nullopt;
+        const auto request =
+            body.size() <= MAX_BODY_BYTES
+                ? vesko::PerfilService::parse(std::string_view(body.constData(), size_t(body.size())))
+                : std::nullopt;
         if (!request) return reply(vesko::PerfilService::failure("bad_msg"), Status::BadRequest);
         const Json answer = service.handle(*request, now());
         const bool bad = answer.value("error", "") == "bad_msg";

@@ -25,7 +25,9 @@ std::string random_hex(size_t bytes) {
 
 }  // namespace
 
-bool PerfilCrypto::init() { return sodium_init() >= 0; }
+bool PerfilCrypto::init() {
+    return sodium_init() >= 0;
+}
 
 PerfilCrypto::PerfilCrypto(bool fast)
     : _ops(fast ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE),
@@ -35,7 +37,8 @@ PerfilCrypto::PerfilCrypto(bool fast)
 
 std::optional<std::string> PerfilCrypto::hash_secret(std::string_view secret) const {
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(out, secret.data(), secret.size(), _ops, _mem, crypto_pwhash_ALG_ARGON2ID13) != 0)
+    if (crypto_pwhash_str_alg(out, secret.data(), secret.size(), _ops, _mem, crypto_pwhash_ALG_ARGON2ID13) !=
+        0)
         return std::nullopt;
     return std::string(out);
 }
@@ -47,14 +50,18 @@ bool PerfilCrypto::verify_secret(const std::string& hash, std::string_view secre
     return match && !hash.empty();
 }
 
-std::string PerfilCrypto::new_ticket() { return random_hex(16); }
+std::string PerfilCrypto::new_ticket() {
+    return random_hex(16);
+}
 
-std::string PerfilCrypto::new_key() { return random_hex(32); }
+std::string PerfilCrypto::new_key() {
+    return random_hex(32);
+}
 
 std::string PerfilCrypto::digest(std::string_view text) {
     unsigned char out[crypto_generichash_BYTES];
-    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr,
-                       0);
+    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                       nullptr, 0);
     return to_hex(out, sizeof out);
 }
 

@@ -46,7 +46,9 @@ inline std::optional<std::string> hex(const Json& r, const char* key, size_t n) 
 }
 
 // The profile identity: 64 hexadecimal digits, as the game server makes it.
-inline std::optional<std::string> pid(const Json& r) { return hex(r, "pid", 64); }
+inline std::optional<std::string> pid(const Json& r) {
+    return hex(r, "pid", 64);
+}
 
 // A whole number in [0, 1e9]: an integer, or a real with a whole value.
 inline std::optional<int64_t> count(const Json& v) {

@@ -14,9 +14,13 @@ namespace {
 
 using T = ProgressionTable;
 
-Json ok_reply() { return record("ok", true); }
+Json ok_reply() {
+    return record("ok", true);
+}
 
-bool is_colour(std::string_view s) { return fields::is_hex(s, 6); }
+bool is_colour(std::string_view s) {
+    return fields::is_hex(s, 6);
+}
 
 }  // namespace
 
@@ -29,14 +33,16 @@ std::optional<Json> PerfilService::parse(std::string_view body) {
     return j;
 }
 
-Json PerfilService::failure(std::string_view code) { return record("ok", false, "error", code); }
+Json PerfilService::failure(std::string_view code) {
+    return record("ok", false, "error", code);
+}
 
 std::string PerfilService::clean_name(std::string_view name, int limit) {
     const QString in = QString::fromUtf8(name.data(), qsizetype(name.size()));
     QString kept;
     for (const char32_t c : in.toUcs4()) {
-        if (c < 32 || c == 127 || (c >= 128 && c <= 159) || (c >= 8203 && c <= 8207) || (c >= 8234 && c <= 8238) ||
-            c == 65279)
+        if (c < 32 || c == 127 || (c >= 128 && c <= 159) || (c >= 8203 && c <= 8207) ||
+            (c >= 8234 && c <= 8238) || c == 65279)
             continue;
         kept += QString::fromUcs4(&c, 1);
     }
@@ -125,7 +131,9 @@ Json PerfilService::op_cosmetics(const Json& r, int64_t now) {
     const auto row = _store.load(*pid, Progression::day_of(now));
     if (!_store.ok()) return failure("no_disponible");
     Json cos = record("title", "", "color", "", "emotes_pack", false);
-    if (row) cos = record("title", row->title, "color", row->color, "emotes_pack", row->owned.count("emotes_pack") > 0);
+    if (row)
+        cos = record("title", row->title, "color", row->color, "emotes_pack",
+                     row->owned.count("emotes_pack") > 0);
     Json out = ok_reply();
     out["cosmetics"] = std::move(cos);
     return out;
@@ -155,8 +163,9 @@ Json PerfilService::op_ranking(const Json& r, int64_t now) {
     const int64_t week = Progression::week_of(Progression::day_of(now));
     Json top = Json::array();
     for (const RankRow& row : _store.top_of_week(week, T::RANKING_TOP))
-        top.push_back(record("name", row.name, "title", row.title, "level", Progression::level_for(row.xp_total),
-                             "xp", row.xp_week, "you", row.pid == *pid));
+        top.push_back(record("name", row.name, "title", row.title, "level",
+                             Progression::level_for(row.xp_total), "xp", row.xp_week, "you",
+                             row.pid == *pid));
     if (!_store.ok()) return failure("no_disponible");
     Json out = ok_reply();
     out["ranking"] = record("top", std::move(top));

@@ -10,8 +10,12 @@ namespace vesko {
 
 namespace {
 
-std::string user_failures_key(const std::string& user_key) { return "u:" + user_key; }
-std::string pid_failures_key(const std::string& pid) { return "p:" + pid; }
+std::string user_failures_key(const std::string& user_key) {
+    return "u:" + user_key;
+}
+std::string pid_failures_key(const std::string& pid) {
+    return "p:" + pid;
+}
 
 }  // namespace
 
@@ -102,7 +106,8 @@ Json PerfilService::op_login(const Json& r, int64_t now) {
     const auto account = _store.account_by_user(key);
     if (!_store.ok()) return failure("no_disponible");
     // An unknown user is checked against a dummy hash: same answer, same time.
-    const bool match = _crypto.verify_secret(account ? account->hash : std::string(), fields::lower_ascii(*secret));
+    const bool match =
+        _crypto.verify_secret(account ? account->hash : std::string(), fields::lower_ascii(*secret));
     if (!_store.begin()) return failure("no_disponible");
     if (!match) {
         note_failure(user_fk, now);
@@ -140,7 +145,8 @@ Json PerfilService::op_rename(const Json& r, int64_t now) {
     if (auto refused = gate(*pid, r, now)) return failure(*refused);
     const bool account = _store.account_of(*pid).has_value();
     // An account's name follows the user-name rules; a guest's is cleaned player text.
-    const std::string next = account ? QString::fromStdString(*wanted).trimmed().toStdString() : clean_name(*wanted);
+    const std::string next =
+        account ? QString::fromStdString(*wanted).trimmed().toStdString() : clean_name(*wanted);
     if (next.empty() || (account && !valid_user(next))) return failure("nombre_invalido");
     const int64_t day = Progression::day_of(now);
     if (!_store.begin()) return failure("no_disponible");

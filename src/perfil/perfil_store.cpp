@@ -39,8 +39,12 @@ const std::vector<std::vector<const char*>> MIGRATIONS = {
     },
 };
 
-QString q8(const std::string& s) { return QString::fromStdString(s); }
-std::string s8(const QVariant& v) { return v.toString().toStdString(); }
+QString q8(const std::string& s) {
+    return QString::fromStdString(s);
+}
+std::string s8(const QVariant& v) {
+    return v.toString().toStdString();
+}
 
 std::string quest_period(const std::string& quest, int64_t day) {
     return quest.rfind("w_", 0) == 0 ? "w" + std::to_string(Progression::week_of(day))
@@ -99,7 +103,8 @@ bool PerfilStore::open(const QString& path) {
     if (!db.open()) return false;
     _ok = true;
     // WAL with full sync: a committed answer is on disk before the reply leaves.
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA busy_timeout=5000"})
+    for (const char* pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA busy_timeout=5000"})
         Stmt(_conn, _ok, pragma).run();
     Stmt(_conn, _ok, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)").run();
     if (!_ok) return false;
@@ -131,7 +136,9 @@ bool PerfilStore::commit() {
     return false;
 }
 
-void PerfilStore::rollback() { QSqlDatabase::database(_conn, false).rollback(); }
+void PerfilStore::rollback() {
+    QSqlDatabase::database(_conn, false).rollback();
+}
 
 std::optional<ProfileRow> PerfilStore::load(const std::string& pid, int64_t day) {
     Stmt s(_conn, _ok,
@@ -150,9 +157,9 @@ std::optional<ProfileRow> PerfilStore::load(const std::string& pid, int64_t day)
     p.xp = s.at(5).toLongLong();
     row.renames = s.at(6).toInt();
     Stats& st = p.stats;
-    int* fields[] = {&st.streak,  &st.games,  &st.wins,           &st.human_games,  &st.rounds,
-                     &st.rescues, &st.pacts,  &st.gulags,         &st.best_win_streak, &p.win_streak,
-                     &p.flawless_wins};
+    int* fields[] = {&st.streak,          &st.games,     &st.wins,        &st.human_games,
+                     &st.rounds,          &st.rescues,   &st.pacts,       &st.gulags,
+                     &st.best_win_streak, &p.win_streak, &p.flawless_wins};
     for (int i = 0; i < 11; ++i) *fields[i] = s.at(7 + i).toInt();
     p.last_day = s.at(18).toLongLong();
     p.bot_day = s.at(19).toLongLong();
@@ -170,7 +177,10 @@ std::optional<ProfileRow> PerfilStore::load(const std::string& pid, int64_t day)
     if (c.bind(pid).run())
         while (c.next()) p.chars[s8(c.at(0))] = CharStats{c.at(1).toInt(), c.at(2).toInt()};
     Stmt q(_conn, _ok, "SELECT quest, progress, done FROM quests WHERE pid = ? AND period IN (?, ?)");
-    if (q.bind(pid).bind("d" + std::to_string(day)).bind("w" + std::to_string(Progression::week_of(day))).run())
+    if (q.bind(pid)
+            .bind("d" + std::to_string(day))
+            .bind("w" + std::to_string(Progression::week_of(day)))
+            .run())
         while (q.next()) p.quests[s8(q.at(0))] = QuestState{q.at(1).toInt(), q.at(2).toBool()};
     if (!_ok) return std::nullopt;
     return row;
@@ -180,9 +190,11 @@ void PerfilStore::save(const ProfileRow& row, int64_t day) {
     const Progress& p = row.progress;
     const Stats& st = p.stats;
     Stmt s(_conn, _ok,
-           "INSERT OR REPLACE INTO profiles (pid, name, title, color, musica, chips, xp, renames, streak, games, "
+           "INSERT OR REPLACE INTO profiles (pid, name, title, color, musica, chips, xp, renames, streak, "
+           "games, "
            "wins, human_games, rounds, rescues, pacts, gulags, best_win_streak, win_streak, flawless_wins, "
-           "last_day, bot_day, bot_xp) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+           "last_day, bot_day, bot_xp) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+           "?, ?)");
     s.bind(row.pid).bind(row.name).bind(row.title).bind(row.color).bind(row.musica).bind(p.chips).bind(p.xp);
     s.bind(row.renames).bind(st.streak).bind(st.games).bind(st.wins).bind(st.human_games).bind(st.rounds);
     s.bind(st.rescues).bind(st.pacts).bind(st.gulags).bind(st.best_win_streak).bind(p.win_streak);
@@ -201,7 +213,8 @@ void PerfilStore::save(const ProfileRow& row, int64_t day) {
             .bind(c.wins)
             .run();
     for (const auto& [id, q] : p.quests)
-        Stmt(_conn, _ok, "INSERT OR REPLACE INTO quests (pid, period, quest, progress, done) VALUES (?, ?, ?, ?, ?)")
+        Stmt(_conn, _ok,
+             "INSERT OR REPLACE INTO quests (pid, period, quest, progress, done) VALUES (?, ?, ?, ?, ?)")
             .bind(row.pid)
             .bind(quest_period(id, day))
             .bind(id)
@@ -295,7 +308,8 @@ std::vector<RankRow> PerfilStore::top_of_week(int64_t week, int count) {
            "WHERE w.week = ? AND w.xp > 0 ORDER BY w.xp DESC, w.rowid ASC LIMIT ?");
     if (s.bind(week).bind(count).run())
         while (s.next())
-            out.push_back({s8(s.at(0)), s8(s.at(1)), s8(s.at(2)), s.at(3).toLongLong(), s.at(4).toLongLong()});
+            out.push_back(
+                {s8(s.at(0)), s8(s.at(1)), s8(s.at(2)), s.at(3).toLongLong(), s.at(4).toLongLong()});
     return out;
 }
 

@@ -10,23 +10,38 @@ namespace {
 
 using T = ProgressionTable;
 
-int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-int64_t floor_mod(int64_t a, int64_t b) { return a - floor_div(a, b) * b; }
+int64_t floor_div(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+int64_t floor_mod(int64_t a, int64_t b) {
+    return a - floor_div(a, b) * b;
+}
 
 int metric_value(const Progress& p, Metric m) {
     switch (m) {
-        case Metric::games: return p.stats.games;
-        case Metric::wins: return p.stats.wins;
-        case Metric::rounds: return p.stats.rounds;
-        case Metric::rescues: return p.stats.rescues;
-        case Metric::pacts: return p.stats.pacts;
-        case Metric::gulags: return p.stats.gulags;
-        case Metric::human_games: return p.stats.human_games;
-        case Metric::streak: return p.stats.streak;
-        case Metric::best_win_streak: return p.stats.best_win_streak;
-        case Metric::flawless_wins: return p.flawless_wins;
+        case Metric::games:
+            return p.stats.games;
+        case Metric::wins:
+            return p.stats.wins;
+        case Metric::rounds:
+            return p.stats.rounds;
+        case Metric::rescues:
+            return p.stats.rescues;
+        case Metric::pacts:
+            return p.stats.pacts;
+        case Metric::gulags:
+            return p.stats.gulags;
+        case Metric::human_games:
+            return p.stats.human_games;
+        case Metric::streak:
+            return p.stats.streak;
+        case Metric::best_win_streak:
+            return p.stats.best_win_streak;
+        case Metric::flawless_wins:
+            return p.flawless_wins;
         case Metric::chars_won:
-            return int(std::count_if(p.chars.begin(), p.chars.end(), [](auto& c) { return c.second.wins > 0; }));
+            return int(
+                std::count_if(p.chars.begin(), p.chars.end(), [](auto& c) { return c.second.wins > 0; }));
     }
     return 0;
 }
@@ -34,18 +49,28 @@ int metric_value(const Progress& p, Metric m) {
 // What one match adds to a quest's count.
 int match_amount(Metric m, const MatchLine& line, const MatchInfo& info) {
     switch (m) {
-        case Metric::games: return 1;
-        case Metric::wins: return line.won ? 1 : 0;
-        case Metric::rounds: return info.rounds;
-        case Metric::rescues: return line.rescues;
-        case Metric::pacts: return line.pacts;
-        case Metric::gulags: return line.gulags;
-        case Metric::human_games: return info.humans_started >= 2 ? 1 : 0;
-        default: return 0;
+        case Metric::games:
+            return 1;
+        case Metric::wins:
+            return line.won ? 1 : 0;
+        case Metric::rounds:
+            return info.rounds;
+        case Metric::rescues:
+            return line.rescues;
+        case Metric::pacts:
+            return line.pacts;
+        case Metric::gulags:
+            return line.gulags;
+        case Metric::human_games:
+            return info.humans_started >= 2 ? 1 : 0;
+        default:
+            return 0;
     }
 }
 
-int capped_count(int value, int max) { return std::clamp(value, 0, max); }
+int capped_count(int value, int max) {
+    return std::clamp(value, 0, max);
+}
 
 void add_band_titles(Progress& p) {
     const int level = Progression::level_for(p.xp);
@@ -94,12 +119,18 @@ Json Progression::level_keys(int64_t xp) {
                   max ? level_floor(level) : level_floor(level + 1), "max_level", max);
 }
 
-int Progression::rename_cost(int renames) { return std::min(T::RENAME_STEP * std::max(renames, 0), T::RENAME_MAX); }
+int Progression::rename_cost(int renames) {
+    return std::min(T::RENAME_STEP * std::max(renames, 0), T::RENAME_MAX);
+}
 
-int64_t Progression::day_of(int64_t unix_seconds) { return floor_div(unix_seconds, 86400); }
+int64_t Progression::day_of(int64_t unix_seconds) {
+    return floor_div(unix_seconds, 86400);
+}
 
 // Day 4 (1970-01-05) was a Monday.
-int64_t Progression::week_of(int64_t day) { return floor_div(day + 3, 7); }
+int64_t Progression::week_of(int64_t day) {
+    return floor_div(day + 3, 7);
+}
 
 std::vector<const QuestDef*> Progression::daily_quests(int64_t day) {
     std::vector<const QuestDef*> out;
@@ -132,8 +163,8 @@ Progress Progression::fresh() {
 
 Json Progression::apply_match(Progress& p, const MatchLine& line, const MatchInfo& info, int64_t day) {
     Json reward = record("short", false, "xp_gain", 0, "chips_gain", 0, "breakdown", Json::array(), "capped",
-                         false, "level_up", false, "quests_done", Json::array(), "achievements", Json::array(),
-                         "streak", 0, "streak_chips", 0);
+                         false, "level_up", false, "quests_done", Json::array(), "achievements",
+                         Json::array(), "streak", 0, "streak_chips", 0);
     if (info.rounds < T::MIN_ROUNDS) {
         reward["short"] = true;
         put_level(reward, p.xp);
@@ -196,7 +227,8 @@ Json Progression::apply_match(Progress& p, const MatchLine& line, const MatchInf
     int streak_chips = 0;
     if (p.last_day != day) {
         p.stats.streak = p.last_day == day - 1 ? p.stats.streak + 1 : 1;
-        if (p.stats.streak > 1) streak_chips = std::min(T::STREAK_CHIPS * p.stats.streak, T::STREAK_CHIPS_MAX);
+        if (p.stats.streak > 1)
+            streak_chips = std::min(T::STREAK_CHIPS * p.stats.streak, T::STREAK_CHIPS_MAX);
         p.last_day = day;
     }
     chips += streak_chips;

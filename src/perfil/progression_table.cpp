@@ -25,8 +25,8 @@ const int ProgressionTable::RANKING_TOP = 10;
 
 // Level bands: the title of every level from `from_level` to the next band.
 const std::vector<LevelBand> ProgressionTable::BANDS = {
-    {1, "Alma en pena"}, {5, "Aprendiz de brujo"}, {10, "Tahúr"},
-    {15, "Embaucador"},  {20, "Pactista"},         {25, "Mano derecha del Diablo"},
+    {1, "Alma en pena"},        {5, "Aprendiz de brujo"}, {10, "Tahúr"},
+    {15, "Embaucador"},         {20, "Pactista"},         {25, "Mano derecha del Diablo"},
     {30, "Señor del Infierno"},
 };
 
@@ -96,8 +96,10 @@ const std::vector<ShopItem> ProgressionTable::SHOP = {
     {"emotes_pack", "emotes", "Pack de burlas", "Seis burlas más para picar a la mesa.", "burlas", 400},
     {"titulo_tahur", "title", "Título «Tahúr de medianoche»", "Un título para lucir en la sala.",
      "Tahúr de medianoche", 250},
-    {"titulo_alma", "title", "Título «Alma vendida»", "Un título para lucir en la sala.", "Alma vendida", 150},
-    {"titulo_azar", "title", "Título «Hijo del azar»", "Un título para lucir en la sala.", "Hijo del azar", 200},
+    {"titulo_alma", "title", "Título «Alma vendida»", "Un título para lucir en la sala.", "Alma vendida",
+     150},
+    {"titulo_azar", "title", "Título «Hijo del azar»", "Un título para lucir en la sala.", "Hijo del azar",
+     200},
 };
 
 }  // namespace vesko
