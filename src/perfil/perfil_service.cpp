@@ -299,10 +299,11 @@ Json PerfilService::op_match(const Json& r, int64_t now) {
     for (const MatchLine& line : lines) {
         bool fresh = false;
         ProfileRow row = load_or_fresh(line.pid, line.name, day, fresh);
+        const ProfileRow before = row;
         Json reward = Progression::apply_match(row.progress, line, info, day);
         const int64_t gain = reward["xp_gain"].get<int64_t>();
         if (gain > 0) _store.add_week_xp(line.pid, week, gain);
-        _store.save(row, day);
+        _store.save(row, day, fresh ? nullptr : &before);
         results[line.pid] = std::move(reward);
     }
     _store.add_match(digest, results.dump(), now, now - MATCH_MEMORY_SECONDS);

@@ -53,14 +53,15 @@ std::string quest_period(const std::string& quest, int64_t day) {
 
 }  // namespace
 
-// A prepared statement that reports failure to its store.
+// One use of a prepared statement; a failure clears the store's flag.
 class Stmt {
   public:
-    Stmt(const QString& conn, bool& ok, const char* sql) : _q(QSqlDatabase::database(conn, false)), _ok(ok) {
-        if (!_q.prepare(QString::fromUtf8(sql))) fail();
-    }
+    Stmt(PerfilStore& store, const char* sql) : _q(store.prepared(sql)), _ok(store._ok) {}
+    ~Stmt() { _q.finish(); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
     Stmt& bind(const QVariant& v) {
-        _q.addBindValue(v);
+        _q.bindValue(_pos++, v);
         return *this;
     }
     Stmt& bind(const std::string& s) { return bind(QVariant(q8(s))); }
@@ -80,9 +81,22 @@ class Stmt {
         _ok = false;
         return false;
     }
-    QSqlQuery _q;
+    QSqlQuery& _q;
     bool& _ok;
+    int _pos = 0;
 };
+
+QSqlQuery& PerfilStore::prepared(const char* sql) {
+    auto& slot = _statements[sql];
+    if (!slot) {
+        slot = std::make_unique<QSqlQuery>(QSqlDatabase::database(_conn, false));
+        if (!slot->prepare(QString::fromUtf8(sql))) {
+            std::fprintf(stderr, "[vesko-perfil] sql: %s\n", slot->lastError().text().toUtf8().constData());
+            _ok = false;
+        }
+    }
+    return *slot;
+}
 
 PerfilStore::PerfilStore() {
     static std::atomic<int> counter{0};
@@ -90,6 +104,7 @@ PerfilStore::PerfilStore() {
 }
 
 PerfilStore::~PerfilStore() {
+    _statements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(_conn, false);
         if (db.isValid()) db.close();
@@ -105,21 +120,21 @@ bool PerfilStore::open(const QString& path) {
     // WAL with full sync: a committed answer is on disk before the reply leaves.
     for (const char* pragma :
          {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA busy_timeout=5000"})
-        Stmt(_conn, _ok, pragma).run();
-    Stmt(_conn, _ok, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)").run();
+        Stmt(*this, pragma).run();
+    Stmt(*this, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)").run();
     if (!_ok) return false;
     for (int v = schema_version(); v < int(MIGRATIONS.size()); ++v) {
         if (!begin()) return false;
-        for (const char* sql : MIGRATIONS[size_t(v)]) Stmt(_conn, _ok, sql).run();
-        Stmt(_conn, _ok, "DELETE FROM schema_version").run();
-        Stmt(_conn, _ok, "INSERT INTO schema_version (version) VALUES (?)").bind(v + 1).run();
+        for (const char* sql : MIGRATIONS[size_t(v)]) Stmt(*this, sql).run();
+        Stmt(*this, "DELETE FROM schema_version").run();
+        Stmt(*this, "INSERT INTO schema_version (version) VALUES (?)").bind(v + 1).run();
         if (!commit()) return false;
     }
     return _ok;
 }
 
 int PerfilStore::schema_version() {
-    Stmt s(_conn, _ok, "SELECT version FROM schema_version");
+    Stmt s(*this, "SELECT version FROM schema_version");
     return s.run() && s.next() ? s.at(0).toInt() : 0;
 }
 
@@ -141,7 +156,7 @@ void PerfilStore::rollback() {
 }
 
 std::optional<ProfileRow> PerfilStore::load(const std::string& pid, int64_t day) {
-    Stmt s(_conn, _ok,
+    Stmt s(*this,
            "SELECT name, title, color, musica, chips, xp, renames, streak, games, wins, human_games, rounds, "
            "rescues, pacts, gulags, best_win_streak, win_streak, flawless_wins, last_day, bot_day, bot_xp "
            "FROM profiles WHERE pid = ?");
@@ -166,17 +181,17 @@ std::optional<ProfileRow> PerfilStore::load(const std::string& pid, int64_t day)
     p.bot_xp = s.at(20).toInt();
 
     auto strings = [&](const char* sql, std::set<std::string>& out) {
-        Stmt q(_conn, _ok, sql);
+        Stmt q(*this, sql);
         if (q.bind(pid).run())
             while (q.next()) out.insert(s8(q.at(0)));
     };
     strings("SELECT title FROM titles WHERE pid = ?", p.titles);
     strings("SELECT feat FROM feats WHERE pid = ?", p.feats);
     strings("SELECT item FROM owned WHERE pid = ?", row.owned);
-    Stmt c(_conn, _ok, "SELECT char, games, wins FROM chars WHERE pid = ?");
+    Stmt c(*this, "SELECT char, games, wins FROM chars WHERE pid = ?");
     if (c.bind(pid).run())
         while (c.next()) p.chars[s8(c.at(0))] = CharStats{c.at(1).toInt(), c.at(2).toInt()};
-    Stmt q(_conn, _ok, "SELECT quest, progress, done FROM quests WHERE pid = ? AND period IN (?, ?)");
+    Stmt q(*this, "SELECT quest, progress, done FROM quests WHERE pid = ? AND period IN (?, ?)");
     if (q.bind(pid)
             .bind("d" + std::to_string(day))
             .bind("w" + std::to_string(Progression::week_of(day)))
@@ -186,10 +201,10 @@ std::optional<ProfileRow> PerfilStore::load(const std::string& pid, int64_t day)
     return row;
 }
 
-void PerfilStore::save(const ProfileRow& row, int64_t day) {
+void PerfilStore::save(const ProfileRow& row, int64_t day, const ProfileRow* before) {
     const Progress& p = row.progress;
     const Stats& st = p.stats;
-    Stmt s(_conn, _ok,
+    Stmt s(*this,
            "INSERT OR REPLACE INTO profiles (pid, name, title, color, musica, chips, xp, renames, streak, "
            "games, "
            "wins, human_games, rounds, rescues, pacts, gulags, best_win_streak, win_streak, flawless_wins, "
@@ -199,21 +214,36 @@ void PerfilStore::save(const ProfileRow& row, int64_t day) {
     s.bind(row.renames).bind(st.streak).bind(st.games).bind(st.wins).bind(st.human_games).bind(st.rounds);
     s.bind(st.rescues).bind(st.pacts).bind(st.gulags).bind(st.best_win_streak).bind(p.win_streak);
     s.bind(p.flawless_wins).bind(p.last_day).bind(p.bot_day).bind(p.bot_xp).run();
-    auto strings = [&](const char* sql, const std::set<std::string>& values) {
-        for (const auto& v : values) Stmt(_conn, _ok, sql).bind(row.pid).bind(v).run();
+    // Titles, feats and owned items only ever grow.
+    auto strings = [&](const char* sql, const std::set<std::string>& values,
+                       const std::set<std::string>* old) {
+        for (const auto& v : values)
+            if (!old || !old->count(v)) Stmt(*this, sql).bind(row.pid).bind(v).run();
     };
-    strings("INSERT OR IGNORE INTO titles (pid, title) VALUES (?, ?)", p.titles);
-    strings("INSERT OR IGNORE INTO feats (pid, feat) VALUES (?, ?)", p.feats);
-    strings("INSERT OR IGNORE INTO owned (pid, item) VALUES (?, ?)", row.owned);
-    for (const auto& [id, c] : p.chars)
-        Stmt(_conn, _ok, "INSERT OR REPLACE INTO chars (pid, char, games, wins) VALUES (?, ?, ?, ?)")
+    const Progress* was = before ? &before->progress : nullptr;
+    strings("INSERT OR IGNORE INTO titles (pid, title) VALUES (?, ?)", p.titles,
+            was ? &was->titles : nullptr);
+    strings("INSERT OR IGNORE INTO feats (pid, feat) VALUES (?, ?)", p.feats, was ? &was->feats : nullptr);
+    strings("INSERT OR IGNORE INTO owned (pid, item) VALUES (?, ?)", row.owned,
+            before ? &before->owned : nullptr);
+    for (const auto& [id, c] : p.chars) {
+        if (was) {
+            const auto it = was->chars.find(id);
+            if (it != was->chars.end() && it->second == c) continue;
+        }
+        Stmt(*this, "INSERT OR REPLACE INTO chars (pid, char, games, wins) VALUES (?, ?, ?, ?)")
             .bind(row.pid)
             .bind(id)
             .bind(c.games)
             .bind(c.wins)
             .run();
-    for (const auto& [id, q] : p.quests)
-        Stmt(_conn, _ok,
+    }
+    for (const auto& [id, q] : p.quests) {
+        if (was) {
+            const auto it = was->quests.find(id);
+            if (it != was->quests.end() && it->second == q) continue;
+        }
+        Stmt(*this,
              "INSERT OR REPLACE INTO quests (pid, period, quest, progress, done) VALUES (?, ?, ?, ?, ?)")
             .bind(row.pid)
             .bind(quest_period(id, day))
@@ -221,28 +251,29 @@ void PerfilStore::save(const ProfileRow& row, int64_t day) {
             .bind(q.progress)
             .bind(int(q.done))
             .run();
+    }
 }
 
 std::optional<AccountRow> PerfilStore::account_by_user(const std::string& user_key) {
-    Stmt s(_conn, _ok, "SELECT pid, user, hash FROM accounts WHERE user_key = ?");
+    Stmt s(*this, "SELECT pid, user, hash FROM accounts WHERE user_key = ?");
     if (!s.bind(user_key).run() || !s.next()) return std::nullopt;
     return AccountRow{s8(s.at(0)), s8(s.at(1)), s8(s.at(2))};
 }
 
 std::optional<AccountRow> PerfilStore::account_of(const std::string& pid) {
-    Stmt s(_conn, _ok, "SELECT pid, user, hash FROM accounts WHERE pid = ?");
+    Stmt s(*this, "SELECT pid, user, hash FROM accounts WHERE pid = ?");
     if (!s.bind(pid).run() || !s.next()) return std::nullopt;
     return AccountRow{s8(s.at(0)), s8(s.at(1)), s8(s.at(2))};
 }
 
 bool PerfilStore::name_taken(const std::string& key, const std::string& pid) {
-    Stmt s(_conn, _ok, "SELECT 1 FROM accounts WHERE (user_key = ? OR name_key = ?) AND pid <> ?");
+    Stmt s(*this, "SELECT 1 FROM accounts WHERE (user_key = ? OR name_key = ?) AND pid <> ?");
     return !s.bind(key).bind(key).bind(pid).run() || s.next();
 }
 
 void PerfilStore::add_account(const std::string& pid, const std::string& user, const std::string& user_key,
                               const std::string& hash) {
-    Stmt(_conn, _ok, "INSERT INTO accounts (pid, user, user_key, name_key, hash) VALUES (?, ?, ?, ?, ?)")
+    Stmt(*this, "INSERT INTO accounts (pid, user, user_key, name_key, hash) VALUES (?, ?, ?, ?, ?)")
         .bind(pid)
         .bind(user)
         .bind(user_key)
@@ -252,11 +283,11 @@ void PerfilStore::add_account(const std::string& pid, const std::string& user, c
 }
 
 void PerfilStore::set_account_name(const std::string& pid, const std::string& name_key) {
-    Stmt(_conn, _ok, "UPDATE accounts SET name_key = ? WHERE pid = ?").bind(name_key).bind(pid).run();
+    Stmt(*this, "UPDATE accounts SET name_key = ? WHERE pid = ?").bind(name_key).bind(pid).run();
 }
 
 void PerfilStore::add_ticket(const std::string& digest, const std::string& pid, int64_t expires) {
-    Stmt(_conn, _ok, "INSERT INTO tickets (digest, pid, expires) VALUES (?, ?, ?)")
+    Stmt(*this, "INSERT INTO tickets (digest, pid, expires) VALUES (?, ?, ?)")
         .bind(digest)
         .bind(pid)
         .bind(expires)
@@ -264,27 +295,27 @@ void PerfilStore::add_ticket(const std::string& digest, const std::string& pid, 
 }
 
 std::optional<std::string> PerfilStore::ticket_pid(const std::string& digest, int64_t now) {
-    Stmt s(_conn, _ok, "SELECT pid FROM tickets WHERE digest = ? AND expires > ?");
+    Stmt s(*this, "SELECT pid FROM tickets WHERE digest = ? AND expires > ?");
     if (!s.bind(digest).bind(now).run() || !s.next()) return std::nullopt;
     return s8(s.at(0));
 }
 
 void PerfilStore::revoke_ticket(const std::string& digest) {
-    Stmt(_conn, _ok, "DELETE FROM tickets WHERE digest = ?").bind(digest).run();
+    Stmt(*this, "DELETE FROM tickets WHERE digest = ?").bind(digest).run();
 }
 
 std::pair<int, int64_t> PerfilStore::failures(const std::string& key) {
-    Stmt s(_conn, _ok, "SELECT count, last FROM failures WHERE key = ?");
+    Stmt s(*this, "SELECT count, last FROM failures WHERE key = ?");
     if (!s.bind(key).run() || !s.next()) return {0, 0};
     return {s.at(0).toInt(), s.at(1).toLongLong()};
 }
 
 void PerfilStore::set_failures(const std::string& key, int count, int64_t last) {
     if (count <= 0) {
-        Stmt(_conn, _ok, "DELETE FROM failures WHERE key = ?").bind(key).run();
+        Stmt(*this, "DELETE FROM failures WHERE key = ?").bind(key).run();
         return;
     }
-    Stmt(_conn, _ok, "INSERT OR REPLACE INTO failures (key, count, last) VALUES (?, ?, ?)")
+    Stmt(*this, "INSERT OR REPLACE INTO failures (key, count, last) VALUES (?, ?, ?)")
         .bind(key)
         .bind(count)
         .bind(last)
@@ -292,7 +323,7 @@ void PerfilStore::set_failures(const std::string& key, int count, int64_t last) 
 }
 
 void PerfilStore::add_week_xp(const std::string& pid, int64_t week, int64_t xp) {
-    Stmt(_conn, _ok,
+    Stmt(*this,
          "INSERT INTO weekly (pid, week, xp) VALUES (?, ?, ?) "
          "ON CONFLICT (pid, week) DO UPDATE SET xp = xp + excluded.xp")
         .bind(pid)
@@ -303,7 +334,7 @@ void PerfilStore::add_week_xp(const std::string& pid, int64_t week, int64_t xp) 
 
 std::vector<RankRow> PerfilStore::top_of_week(int64_t week, int count) {
     std::vector<RankRow> out;
-    Stmt s(_conn, _ok,
+    Stmt s(*this,
            "SELECT w.pid, p.name, p.title, p.xp, w.xp FROM weekly w JOIN profiles p ON p.pid = w.pid "
            "WHERE w.week = ? AND w.xp > 0 ORDER BY w.xp DESC, w.rowid ASC LIMIT ?");
     if (s.bind(week).bind(count).run())
@@ -314,15 +345,15 @@ std::vector<RankRow> PerfilStore::top_of_week(int64_t week, int count) {
 }
 
 std::optional<std::string> PerfilStore::match_results(const std::string& digest) {
-    Stmt s(_conn, _ok, "SELECT results FROM matches WHERE digest = ?");
+    Stmt s(*this, "SELECT results FROM matches WHERE digest = ?");
     if (!s.bind(digest).run() || !s.next()) return std::nullopt;
     return s8(s.at(0));
 }
 
 void PerfilStore::add_match(const std::string& digest, const std::string& results, int64_t at,
                             int64_t forget_before) {
-    Stmt(_conn, _ok, "DELETE FROM matches WHERE at < ?").bind(forget_before).run();
-    Stmt(_conn, _ok, "INSERT INTO matches (digest, results, at) VALUES (?, ?, ?)")
+    Stmt(*this, "DELETE FROM matches WHERE at < ?").bind(forget_before).run();
+    Stmt(*this, "INSERT INTO matches (digest, results, at) VALUES (?, ?, ?)")
         .bind(digest)
         .bind(results)
         .bind(at)

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -53,8 +56,9 @@ class PerfilStore {
 
     // The profile with its progress for `day` (quests of that day and its week).
     std::optional<ProfileRow> load(const std::string& pid, int64_t day);
-    // Writes the whole profile back (inserting it when new), quests under `day` and its week.
-    void save(const ProfileRow& row, int64_t day);
+    // Writes the profile back, quests under `day` and its week; with `before` (the row as
+    // loaded) only what changed, else everything.
+    void save(const ProfileRow& row, int64_t day, const ProfileRow* before = nullptr);
 
     std::optional<AccountRow> account_by_user(const std::string& user_key);
     std::optional<AccountRow> account_of(const std::string& pid);
@@ -82,8 +86,13 @@ class PerfilStore {
     void add_match(const std::string& digest, const std::string& results, int64_t at, int64_t forget_before);
 
   private:
+    friend class Stmt;
+    // Each statement is prepared once and reused.
+    QSqlQuery& prepared(const char* sql);
+
     QString _conn;
     bool _ok = true;
+    std::map<const char*, std::unique_ptr<QSqlQuery>> _statements;
 };
 
 }  // namespace vesko
