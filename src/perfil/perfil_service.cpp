@@ -73,6 +73,7 @@ std::string PerfilService::name_key(std::string_view name) {
 }
 
 Json PerfilService::handle(const Json& r, int64_t now) {
+    _store.clear_failure();
     const auto op = fields::text(r, "op");
     if (!op) return failure("bad_msg");
     using Op = Json (PerfilService::*)(const Json&, int64_t);

@@ -32,7 +32,7 @@ std::optional<std::string> PerfilService::gate(const std::string& pid, const Jso
 
 std::string PerfilService::issue_ticket(const std::string& pid, int64_t now) {
     const std::string ticket = PerfilCrypto::new_ticket();
-    _store.add_ticket(PerfilCrypto::digest(ticket), pid, now + _options.ticket_ttl);
+    _store.add_ticket(PerfilCrypto::digest(ticket), pid, now + _options.ticket_ttl, now);
     return ticket;
 }
 
@@ -45,7 +45,8 @@ bool PerfilService::locked(const std::string& key, int64_t now) {
 void PerfilService::note_failure(const std::string& key, int64_t now) {
     if (key.empty()) return;
     const auto [count, last] = _store.failures(key);
-    _store.set_failures(key, now - last > FAIL_FORGET_SECONDS ? 1 : count + 1, now);
+    _store.set_failures(key, now - last > FAIL_FORGET_SECONDS ? 1 : count + 1, now,
+                        now - FAIL_FORGET_SECONDS);
 }
 
 Json PerfilService::op_resolve(const Json& r, int64_t now) {
@@ -115,8 +116,8 @@ Json PerfilService::op_login(const Json& r, int64_t now) {
         if (!_store.commit()) return failure("no_disponible");
         return failure("datos_incorrectos");
     }
-    _store.set_failures(user_fk, 0, now);
-    if (!pid_fk.empty()) _store.set_failures(pid_fk, 0, now);
+    _store.set_failures(user_fk, 0, now, now - FAIL_FORGET_SECONDS);
+    if (!pid_fk.empty()) _store.set_failures(pid_fk, 0, now, now - FAIL_FORGET_SECONDS);
     const auto row = _store.load(account->pid, Progression::day_of(now));
     const std::string ticket = issue_ticket(account->pid, now);
     if (!row || !_store.commit()) {

@@ -286,7 +286,9 @@ void PerfilStore::set_account_name(const std::string& pid, const std::string& na
     Stmt(*this, "UPDATE accounts SET name_key = ? WHERE pid = ?").bind(name_key).bind(pid).run();
 }
 
-void PerfilStore::add_ticket(const std::string& digest, const std::string& pid, int64_t expires) {
+void PerfilStore::add_ticket(const std::string& digest, const std::string& pid, int64_t expires,
+                             int64_t now) {
+    Stmt(*this, "DELETE FROM tickets WHERE expires <= ?").bind(now).run();
     Stmt(*this, "INSERT INTO tickets (digest, pid, expires) VALUES (?, ?, ?)")
         .bind(digest)
         .bind(pid)
@@ -310,7 +312,8 @@ std::pair<int, int64_t> PerfilStore::failures(const std::string& key) {
     return {s.at(0).toInt(), s.at(1).toLongLong()};
 }
 
-void PerfilStore::set_failures(const std::string& key, int count, int64_t last) {
+void PerfilStore::set_failures(const std::string& key, int count, int64_t last, int64_t forget_before) {
+    Stmt(*this, "DELETE FROM failures WHERE last < ?").bind(forget_before).run();
     if (count <= 0) {
         Stmt(*this, "DELETE FROM failures WHERE key = ?").bind(key).run();
         return;
