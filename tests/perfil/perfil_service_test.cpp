@@ -62,9 +62,10 @@ class PerfilE2E : public ::testing::Test {
         _db = (_dir / "perfil.db").string();
     }
     // (Re)starts the service on the test's database; `offset` shifts its clock.
-    PerfilProcess& start(int64_t offset = 0, std::vector<std::string> extra = {}) {
+    PerfilProcess& start(int64_t offset = 0, std::vector<std::string> extra = {}, bool fast_hash = true) {
         _svc.reset();
-        extra.insert(extra.end(), {"--fast-hash", "--clock-offset", std::to_string(offset)});
+        extra.insert(extra.end(), {"--clock-offset", std::to_string(offset)});
+        if (fast_hash) extra.push_back("--fast-hash");
         _svc = std::make_unique<PerfilProcess>(VESKO_PERFIL_EXE, _db, extra);
         EXPECT_TRUE(_svc->running());
         return *_svc;
@@ -420,6 +421,30 @@ TEST_F(PerfilE2E, Renames) {
     // Login stays with the user name the account was made with.
     const json login = call(req("login", pid_of(64), {{"user", "luz"}, {"secret", secret_of('1')}}));
     EXPECT_EQ(login["name"], "luna");
+}
+
+TEST_F(PerfilE2E, CallersHangingUpMidCallDoNotStopTheService) {
+    // The default (interactive) Argon2id cost, so that the callers are gone before the replies.
+    PerfilProcess& s = start(0, {}, false);
+    for (int i = 0; i < 3; ++i) {
+        const std::string body = req("register", pid_of(80 + i),
+                                     {{"user", "prisa" + std::to_string(i)}, {"secret", secret_of('5')}})
+                                     .dump();
+        const std::string head = "POST /rpc HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Vesko-Key: " + s.key() +
+                                 "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(uint16_t(s.port()));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        const std::string all = head + body;
+        ASSERT_EQ(::send(fd, all.data(), all.size(), MSG_NOSIGNAL), ssize_t(all.size()));
+        ::close(fd);
+    }
+    const json login = call(req("login", pid_of(90), {{"user", "prisa2"}, {"secret", secret_of('5')}}));
+    EXPECT_TRUE(login.value("ok", false)) << login;
+    EXPECT_EQ(login.value("pid", ""), pid_of(82));
 }
 
 TEST_F(PerfilE2E, NothingAnsweredOkIsLostToSigkill) {
