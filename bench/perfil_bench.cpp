@@ -1,6 +1,7 @@
 // Throughput and latency of the real vesko-perfil under 64 concurrent callers,
-// for the two calls the game server makes most: "profile" and "match". Each
-// caller keeps one connection and waits for every reply before the next call.
+// for the two calls the game server makes most, "profile" and "match", and for
+// one round of "register" and "login" (the Argon2id calls). Each caller keeps one
+// connection and waits for every reply before the next call.
 // Prints figures only; nothing here fails on a time.
 //
 // Usage: perfil_bench [calls per caller, default 200]
@@ -118,6 +119,22 @@ int main(int argc, char** argv) {
             print("match", run(svc, calls, match_report));
             print("profile", run(svc, calls, [](int c, int i) {
                       return json{{"op", "profile"}, {"pid", pid_of(c * 4 + i % 4)}, {"name", "Jugador"}};
+                  }));
+            // Logins hash on the service's one thread (interactive Argon2id): one per caller shows the queue.
+            const std::string secret(64, 'c');
+            print("register", run(svc, 1, [&](int c, int) {
+                      return json{{"op", "register"},
+                                  {"pid", pid_of(c * 4)},
+                                  {"name", "Jugador"},
+                                  {"user", "user" + std::to_string(c)},
+                                  {"secret", secret}};
+                  }));
+            print("login", run(svc, 1, [&](int c, int) {
+                      return json{{"op", "login"},
+                                  {"pid", pid_of(c * 4)},
+                                  {"name", "Jugador"},
+                                  {"user", "user" + std::to_string(c)},
+                                  {"secret", secret}};
                   }));
         }
     }

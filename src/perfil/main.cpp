@@ -15,9 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QHttpServer>
 #include <QHttpServerRequest>
-#include <QHttpServerResponse>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -25,6 +23,7 @@
 #include "core/paths.h"
 #include "perfil/perfil_crypto.h"
 #include "perfil/perfil_fields.h"
+#include "perfil/perfil_http.h"
 #include "perfil/perfil_service.h"
 #include "perfil/perfil_store.h"
 
@@ -101,9 +100,10 @@ std::optional<std::string> shared_key(const QString& path) {
     return vesko::fields::lower_ascii(key);
 }
 
-QHttpServerResponse reply(const Json& body, QHttpServerResponse::StatusCode status) {
-    return QHttpServerResponse(QByteArrayLiteral("application/json"), QByteArray::fromStdString(body.dump()),
-                               status);
+vesko::PerfilHttp::Answer answer(const Json& body) {
+    const std::string error = body.value("error", "");
+    const int status = error == "no_autorizado" ? 403 : error == "bad_msg" ? 400 : 200;
+    return {status, QByteArray::fromStdString(body.dump())};
 }
 
 }  // namespace
@@ -136,21 +136,17 @@ int main(int argc, char** argv) {
     const int64_t offset = settings->clock_offset;
     auto now = [offset] { return int64_t(QDateTime::currentSecsSinceEpoch()) + offset; };
 
-    QHttpServer http;
-    http.route("/rpc", QHttpServerRequest::Method::Post, [&](const QHttpServerRequest& req) {
-        using Status = QHttpServerResponse::StatusCode;
+    vesko::PerfilHttp http([&](const QHttpServerRequest& req) {
         const std::string given = req.value("X-Vesko-Key").trimmed().toLower().toStdString();
         if (!vesko::PerfilCrypto::same(given, *key))
-            return reply(vesko::PerfilService::failure("no_autorizado"), Status::Forbidden);
+            return answer(vesko::PerfilService::failure("no_autorizado"));
         const QByteArray body = req.body();
         const auto request =
             body.size() <= MAX_BODY_BYTES
                 ? vesko::PerfilService::parse(std::string_view(body.constData(), size_t(body.size())))
                 : std::nullopt;
-        if (!request) return reply(vesko::PerfilService::failure("bad_msg"), Status::BadRequest);
-        const Json answer = service.handle(*request, now());
-        const bool bad = answer.value("error", "") == "bad_msg";
-        return reply(answer, bad ? Status::BadRequest : Status::Ok);
+        if (!request) return answer(vesko::PerfilService::failure("bad_msg"));
+        return answer(service.handle(*request, now()));
     });
     const quint16 port = http.listen(QHostAddress::LocalHost, quint16(settings->port));
     if (port == 0) {
