@@ -90,7 +90,7 @@ class PerfilStore {
 
     // Adds XP to the profile's total of `week`.
     void add_week_xp(const std::string& pid, int64_t week, int64_t xp);
-    // The `count` profiles with the most XP in `week`, most first; ties by who got there first.
+    // The `count` profiles with the most XP in `week`, most first; ties by who played first that week.
     std::vector<RankRow> top_of_week(int64_t week, int count);
 
     // Stored results of an already applied match report, by its digest.
