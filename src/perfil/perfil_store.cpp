@@ -123,6 +123,8 @@ bool PerfilStore::open(const QString& path) {
         Stmt(*this, pragma).run();
     Stmt(*this, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)").run();
     if (!_ok) return false;
+    // A file from a newer build is left alone rather than misread.
+    if (schema_version() > int(MIGRATIONS.size())) return false;
     for (int v = schema_version(); v < int(MIGRATIONS.size()); ++v) {
         if (!begin()) return false;
         for (const char* sql : MIGRATIONS[size_t(v)]) Stmt(*this, sql).run();

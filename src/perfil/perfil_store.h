@@ -42,7 +42,8 @@ class PerfilStore {
     PerfilStore(const PerfilStore&) = delete;
     PerfilStore& operator=(const PerfilStore&) = delete;
 
-    // Opens (creating when needed) the database file and brings its schema up to date.
+    // Opens (creating when needed) the database file and brings its schema up to date;
+    // false when it cannot, or when the file's schema is newer than this program's.
     bool open(const QString& path);
     // The schema version the file is at.
     int schema_version();
