@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "net/protocol.h"
 #include "perfil/perfil_fields.h"
 
 namespace vesko {
@@ -37,24 +38,8 @@ Json PerfilService::failure(std::string_view code) {
     return record("ok", false, "error", code);
 }
 
-std::string PerfilService::clean_name(std::string_view name, int limit) {
-    const QString in = QString::fromUtf8(name.data(), qsizetype(name.size()));
-    QString kept;
-    for (const char32_t c : in.toUcs4()) {
-        if (c < 32 || c == 127 || (c >= 128 && c <= 159) || (c >= 8203 && c <= 8207) ||
-            (c >= 8234 && c <= 8238) || c == 65279)
-            continue;
-        kept += QString::fromUcs4(&c, 1);
-    }
-    const QString joined = kept.split(u' ', Qt::SkipEmptyParts).join(u' ');
-    const auto ucs = joined.toUcs4();
-    std::string cut = QString::fromUcs4(reinterpret_cast<const char32_t*>(ucs.constData()),
-                                        std::min<qsizetype>(ucs.size(), limit))
-                          .toStdString();
-    // Only the space character is trimmed, as everywhere else player text is cleaned.
-    while (!cut.empty() && cut.back() == ' ') cut.pop_back();
-    while (!cut.empty() && cut.front() == ' ') cut.erase(cut.begin());
-    return cut;
+std::string PerfilService::clean_name(std::string_view name) {
+    return Proto::sanitize_name(Json(std::string(name)));
 }
 
 bool PerfilService::valid_user(std::string_view user) {

@@ -38,8 +38,8 @@ class PerfilService {
     static std::optional<Json> parse(std::string_view body);
     // A failure reply with one of the service codes.
     static Json failure(std::string_view code);
-    // `name` cleaned like every player text: invisible characters out, spaces collapsed, cut to `limit`.
-    static std::string clean_name(std::string_view name, int limit = 16);
+    // `name` cleaned like every player name on the wire (the protocol's name rule).
+    static std::string clean_name(std::string_view name);
     // True for an account user name: 3 to 16 characters of letters, digits, "_", "-", ".".
     static bool valid_user(std::string_view user);
     // The lower-case key of a user name or account name.
