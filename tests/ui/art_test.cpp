@@ -132,6 +132,7 @@ TEST(ArtColour, BaseColourByKindAndCardFamily) {
         {"marco_habpacto", "card_frame", "veneno"},
         {"reverso_habmundana", "card_back", "carne"},
         {"reverso_marco_pacto", "card", "sangre"},
+        {"marco_reverso_pacto", "card_frame", "sangre"},
         {"no_existe", "card", "ceniza"},
         {"bufon_idle", "character", "purpura"},
         {"tallador", "tallador", "purpura"},

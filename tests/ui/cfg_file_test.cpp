@@ -83,6 +83,7 @@ TEST(CfgFile, WholeNumbersFromAnyValue) {
                                                      {true, -9},
                                                      {Json(), -9},
                                                      {1e30, -9},
+                                                     {Json(18446744073709551615ULL), -9},
                                                      {Json::array({1}), -9}};
     for (const auto& [v, want] : cases) EXPECT_EQ(whole_number(v, -9), want) << v.dump();
 }

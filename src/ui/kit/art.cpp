@@ -150,10 +150,9 @@ std::optional<QImage> Art::load_raw(const QString& rel_path, int w, int h) {
 
 QColor Art::color_of(const QString& id, const QString& kind) {
     if (kind == u"card" || kind == u"card_back" || kind == u"card_frame") {
-        QString base = id;
-        if (base.startsWith(u"reverso_")) base = base.mid(8);
-        if (base.startsWith(u"marco_")) base = base.mid(6);
-        const std::string key = base.toStdString();
+        // Backs and frames may nest ("marco_reverso_pacto"): every marker goes.
+        const std::string key =
+            QString(id).remove(QStringLiteral("reverso_")).remove(QStringLiteral("marco_")).toStdString();
         const CardDef* def = Cards::def(key);
         const std::string family = def ? std::string(def->family) : key;
         if (family == "pacto") return pal("sangre");

@@ -28,6 +28,11 @@ bool valid_name(const std::string& s) {
 
 int whole_number(const Json& value, int fallback) {
     constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    // Read as signed, a number past the signed range would wrap round to a small one.
+    if (value.is_number_unsigned()) {
+        const auto v = value.get<unsigned long long>();
+        return v > static_cast<unsigned long long>(hi) ? fallback : static_cast<int>(v);
+    }
     if (value.is_number_integer()) {
         const auto v = value.get<long long>();
         return v < lo || v > hi ? fallback : static_cast<int>(v);

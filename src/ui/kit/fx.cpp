@@ -22,7 +22,7 @@ struct LoadedFont {
 const LoadedFont& loaded_font() {
     static const LoadedFont f = [] {
         LoadedFont out;
-        const int id = QFontDatabase::addApplicationFont(Paths::res(QStringLiteral("fonts/Jersey15.ttf")));
+        const int id = QFontDatabase::addApplicationFont(Paths::res(Fx::FONT));
         const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
         if (!families.isEmpty()) {
             out.font = QFont(families.first());

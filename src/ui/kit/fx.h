@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QRectF>
+#include <QString>
 
 #include "ui/kit/overlay.h"
 
@@ -59,6 +60,9 @@ struct OverlaySet {
 class Fx {
   public:
     Fx() = delete;
+
+    // The display font file, relative to the resource folder.
+    static inline const QString FONT = QStringLiteral("fonts/Jersey15.ttf");
 
     // The display font "Jersey15.ttf", loaded once; the default font when missing.
     static const QFont& font();
