@@ -7,17 +7,13 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include "spin.h"
 #include "ui/shell/clock.h"
 
 namespace vesko {
 namespace {
 
-// Runs the event loop for `ms` milliseconds.
-void spin(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using vesko::testing::spin;
 
 // Counts its destruction, so a test can tell a destroyed frame from a leaked one.
 struct Guard {

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "core/paths.h"
+#include "spin.h"
 #include "ui/shell/paths.h"
 #include "ui/shell/screen_host.h"
 #include "ui/shell/screen_probe.h"
@@ -19,11 +20,7 @@
 namespace vesko {
 namespace {
 
-void spin(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using vesko::testing::spin;
 
 // A button-like item that counts completed clicks.
 class Knob : public QGraphicsRectItem {
