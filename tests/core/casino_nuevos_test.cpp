@@ -279,6 +279,17 @@ TEST(Nuevos, UnderTheLuckPenaltyTheLeadersWinningRatArrivesLast) {
     EXPECT_EQ(steps.at(1)["msg"], "Gana la rata azul. La tuya llega 4ª.");
     EXPECT_EQ(g->result().losers, std::vector<int>{0});
 
+    // The second place pays nothing but is asked too: on a hit that rat also arrives last.
+    Rng rng3(unlucky_seed("ratas"));
+    auto second = started("ratas", rng3, {0}, unlucky(0, "alma"));
+    second->set_value("orden", {2, 0, 3, 1});
+    const Rng before3 = rng3;
+    const auto steps3 = play(*second, 0);
+    EXPECT_EQ(DrawLog(before3, rng3).count(), 1u);
+    EXPECT_EQ(steps3.at(0)["carrera"], Json({2, 1, 3, 0}));
+    EXPECT_EQ(steps3.at(1)["msg"], "Gana la rata verde. La tuya llega 4ª.");
+    EXPECT_EQ(second->result().losers, std::vector<int>{0});
+
     // A rat that already loses is not asked for the penalty.
     Rng rng2(unlucky_seed("ratas"));
     auto h = started("ratas", rng2, {0}, unlucky(0, "alma"));

@@ -88,6 +88,7 @@ TEST(Veintiuno, DrawingToTwentyOneEndsAtOnceWithoutStanding) {
 TEST(Veintiuno, ABustLosesAndTheDealerDrawsNothing) {
     Rng rng(1);
     auto g = dealt(rng, {10, 6}, {2, 3}, {13, 9});
+    g->set_value("extra", 1);  // a Banca Sudorosa played before the bust draws nothing either
     const auto steps = g->apply(Action::choose("pedir"));
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[0]["total"], 26);

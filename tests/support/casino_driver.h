@@ -61,9 +61,6 @@ class TableContext : public CasinoContext {
     void scale_mult(int factor) override { _mult *= factor; }
     bool fantasma(int seat) const override { return _fantasma.count(seat) > 0; }
     void add_fantasma(int seat) override { _fantasma.insert(seat); }
-    void add_secret(int seat, std::string text) override { secrets[seat].push_back(std::move(text)); }
-
-    std::map<int, std::vector<std::string>> secrets;
 
   private:
     int _mult = 1;

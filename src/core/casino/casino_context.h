@@ -1,10 +1,9 @@
 // CasinoContext: what a running casino phase of a match offers the casino
-// skills besides the game itself: the phase's multiplier of prize and penalty,
-// the seats that played Fantasma del Casino, and each seat's secret texts. The
-// match supplies it; the games never see it.
+// skills besides the game itself: the phase's multiplier of prize and penalty
+// and the seats that played Fantasma del Casino. The match supplies it; the
+// games never see it. A skill's secret text is not kept here: the skill returns
+// it and the match files it under the seat that played it.
 #pragma once
-
-#include <string>
 
 namespace vesko {
 
@@ -20,8 +19,6 @@ class CasinoContext {
     virtual bool fantasma(int seat) const = 0;
     // Marks `seat` as having played Fantasma del Casino.
     virtual void add_fantasma(int seat) = 0;
-    // Appends a text only `seat` may read until the phase ends.
-    virtual void add_secret(int seat, std::string text) = 0;
 };
 
 }  // namespace vesko
