@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -222,4 +225,28 @@ TEST(ProtoBucket, BurstThenRate) {
 TEST(ProtoConstants, VersionIsThreeWholeNumbers) {
     EXPECT_TRUE(std::regex_match(Proto::VERSION(), std::regex(R"(\d+\.\d+\.\d+)"))) << Proto::VERSION();
     EXPECT_EQ(&Proto::VERSION(), &Proto::VERSION());
+}
+
+TEST(ProtoConstants, VersionFallsBackWhenTheFileIsMissingOrBlank) {
+    // The version is read once per process, so each case runs in a fresh one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* file;
+        std::string version;
+    } cases[] = {{nullptr, "0.1.0"}, {" \r\n\t", "0.1.0"}, {" 1.2.3\r\n", "1.2.3"}};
+    const std::filesystem::path base = std::getenv("VESKO_USER_DIR");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::filesystem::path dir = base / ("res" + std::to_string(i));
+        std::filesystem::create_directories(dir);
+        if (cases[i].file) std::ofstream(dir / "version.txt") << cases[i].file;
+        EXPECT_EXIT(
+            {
+                setenv("VESKO_RES_DIR", dir.c_str(), 1);
+                const bool ok = Proto::VERSION() == cases[i].version;
+                std::filesystem::remove_all(base);  // this process's own user folder
+                std::_Exit(ok ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << i;
+    }
 }
