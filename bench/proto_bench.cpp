@@ -1,6 +1,6 @@
 // What the server pays per message at the worst the size limit allows: decoding
-// a message of the largest size (flat, wide characters, deeply nested) and
-// cleaning a chat text of that size.
+// a message of the largest size (flat, wide characters, many reals), refusing
+// one nested too deep, and cleaning a chat text of that size.
 //   proto_bench [rounds=200]
 #include <chrono>
 #include <cstdio>
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     };
     std::printf("decode, %zu bytes of ASCII text: %.1f us\n", flat.size(), decode(flat));
     std::printf("decode, %zu bytes of two-byte characters: %.1f us\n", wide.size(), decode(wide));
-    std::printf("decode, %d nested lists: %.1f us\n", depth, decode(deep));
+    std::printf("decode (refused), %d nested lists: %.1f us\n", depth, decode(deep));
     std::printf("decode, %d reals to normalise: %.1f us\n", room / 4 + 1, decode(numbers));
     const vesko::Json text = repeat("a  \x07", room / 4);
     std::printf("sanitize_text, %zu bytes: %.1f us\n", text.get_ref<const std::string&>().size(),

@@ -122,11 +122,43 @@ std::string Proto::encode(const Json& record) {
     return dump(record);
 }
 
+namespace {
+
+// No message of the protocol nests deeper than a handful of levels. Deeper
+// text is refused before parsing: a record that deep would overflow the stack
+// when later code copies, compares or writes it.
+constexpr int MAX_DEPTH = 64;
+
+bool too_deep(std::string_view text) {
+    int depth = 0;
+    bool in_string = false, escaped = false;
+    for (const char c : text) {
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MAX_DEPTH) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<Json> Proto::decode(std::string_view text) {
     // Cheap bound first: a text has at least a quarter as many code points as bytes.
     if (text.size() > std::size_t(MAX_MSG_BYTES) * 4) return std::nullopt;
     if (text.size() > std::size_t(MAX_MSG_BYTES) && utf8::length(text) > std::size_t(MAX_MSG_BYTES))
         return std::nullopt;
+    if (too_deep(text)) return std::nullopt;
     Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!j.is_object()) return std::nullopt;
     const auto t = j.find("t");

@@ -76,7 +76,8 @@ class Proto {
     // Compact JSON text of `record`, keys sorted, raw UTF-8.
     static std::string encode(const Json& record);
     // The normalised message in `text`; nothing for a text over MAX_MSG_BYTES
-    // code points, one that is not JSON, a non-object, or a missing or non-text `t`.
+    // code points, one nested deeper than 64 levels, one that is not JSON, a
+    // non-object, or a missing or non-text `t`.
     static std::optional<Json> decode(std::string_view text);
 
     // A room code: 4 symbols of CODE_CHARS, one draw of [0, 31] each, in order.

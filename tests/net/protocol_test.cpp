@@ -136,15 +136,21 @@ TEST(ProtoDecode, SizeLimitCountsCodePoints) {
     EXPECT_FALSE(Proto::decode(message("\xF0\x9F\x98\x80", Proto::MAX_MSG_BYTES + 1)));
 }
 
-TEST(ProtoDecode, DeepNestingWithinTheLimitIsSafe) {
-    const int depth = 30000;
-    const std::string text = R"({"t":"x","d":)" + repeat("[", depth) + "1.0" + repeat("]", depth) + "}";
-    ASSERT_LE(text.size(), std::size_t(Proto::MAX_MSG_BYTES));
-    const auto msg = Proto::decode(text);
+TEST(ProtoDecode, NestingIsBounded) {
+    const auto nested = [](int depth) {  // the message itself is one level
+        return R"({"t":"x","d":)" + repeat("[", depth - 1) + "1.0" + repeat("]", depth - 1) + "}";
+    };
+    const auto msg = Proto::decode(nested(64));
     ASSERT_TRUE(msg);
     const Json* v = &(*msg)["d"];
-    for (int i = 0; i < depth; ++i) v = &(*v)[0];
-    EXPECT_TRUE(v->is_number_integer());
+    for (int i = 0; i < 63 - 1; ++i) v = &(*v)[0];
+    EXPECT_TRUE((*v)[0].is_number_integer());
+    EXPECT_FALSE(Proto::decode(nested(65)));
+    EXPECT_FALSE(Proto::decode(nested(30000)));
+    // brackets inside texts, escaped quotes included, are not nesting
+    const std::string text = R"({"t":"chat","text":"\")" + repeat("[{", 100) + R"("})";
+    ASSERT_TRUE(Proto::decode(text));
+    EXPECT_EQ((*Proto::decode(text))["text"].get<std::string>().size(), 201u);
 }
 
 TEST(ProtoErrors, RecordsAndTexts) {
