@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
             print("profile", run(svc, calls, [](int c, int i) {
                       return json{{"op", "profile"}, {"pid", pid_of(c * 4 + i % 4)}, {"name", "Jugador"}};
                   }));
-            // Logins hash on the service's one thread (interactive Argon2id): one per caller shows the queue.
+            // Logins hash (interactive Argon2id) on the service threads: one per caller shows the queue.
             const std::string secret(64, 'c');
             print("register", run(svc, 1, [&](int c, int) {
                       return json{{"op", "register"},

@@ -3,38 +3,46 @@
 // call must carry the shared key (header X-Vesko-Key) from the key file, which
 // is made on first start with owner-only permissions.
 //
+// Several service threads answer at once (see PerfilWorker), so that the slow
+// password hashing of a few logins does not hold up every other call.
+//
 // Options: --port N (3302; 0 picks a free port), --db PATH, --key-file PATH,
-// and the test seams --clock-offset SECONDS, --ticket-ttl SECONDS, --fast-hash.
+// --threads N (service threads; default the cores, at most 8), and the test seams
+// --clock-offset SECONDS, --ticket-ttl SECONDS, --fast-hash.
 // The bound port is printed on standard output: "[vesko-perfil] escuchando en 127.0.0.1:%d".
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QHttpServerRequest>
+#include <QThread>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/paths.h"
 #include "perfil/perfil_crypto.h"
 #include "perfil/perfil_fields.h"
-#include "perfil/perfil_http.h"
 #include "perfil/perfil_service.h"
 #include "perfil/perfil_store.h"
+#include "perfil/perfil_worker.h"
 
 namespace {
 
-using vesko::Json;
-
-constexpr qsizetype MAX_BODY_BYTES = 65536;
+constexpr int MAX_THREADS = 64;
 
 struct Settings {
     int port = 3302;
+    int threads = std::clamp(QThread::idealThreadCount(), 1, 8);
     QString db;
     QString key_file;
     int64_t clock_offset = 0;
@@ -58,6 +66,9 @@ std::optional<Settings> read_args(const QStringList& args) {
         } else if (a == "--port") {
             s.port = args[++i].toInt(&ok);
             ok = ok && s.port >= 0 && s.port <= 65535;
+        } else if (a == "--threads") {
+            s.threads = args[++i].toInt(&ok);
+            ok = ok && s.threads >= 1 && s.threads <= MAX_THREADS;
         } else if (a == "--db") {
             s.db = args[++i];
         } else if (a == "--key-file") {
@@ -100,10 +111,24 @@ std::optional<std::string> shared_key(const QString& path) {
     return vesko::fields::lower_ascii(key);
 }
 
-vesko::PerfilHttp::Answer answer(const Json& body) {
-    const std::string error = body.value("error", "");
-    const int status = error == "no_autorizado" ? 403 : error == "bad_msg" ? 400 : 200;
-    return {status, QByteArray::fromStdString(body.dump())};
+// The one listening socket every service thread accepts from, on 127.0.0.1 only;
+// `port` 0 picks a free one. Nothing when it cannot be made; else the descriptor and the bound port.
+std::optional<std::pair<int, int>> listen_socket(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return std::nullopt;
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, SOMAXCONN) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return std::pair{fd, int(ntohs(addr.sin_port))};
 }
 
 }  // namespace
@@ -113,7 +138,7 @@ int main(int argc, char** argv) {
     const auto settings = read_args(app.arguments());
     if (!settings) {
         say("uso: vesko-perfil [--port N] [--db RUTA] [--key-file RUTA] [--clock-offset S] [--ticket-ttl S] "
-            "[--fast-hash]");
+            "[--threads N] [--fast-hash]");
         return 2;
     }
     if (!vesko::PerfilCrypto::init()) {
@@ -126,34 +151,38 @@ int main(int argc, char** argv) {
         say("no se pudo leer ni crear el fichero de la clave");
         return 1;
     }
-    vesko::PerfilStore store;
-    if (!store.open(settings->db)) {
-        say("no se pudo abrir la base de datos");
-        return 1;
+    {
+        // Brings the schema up to date once, before the threads open their own connections.
+        vesko::PerfilStore store;
+        if (!store.open(settings->db)) {
+            say("no se pudo abrir la base de datos");
+            return 1;
+        }
     }
-    vesko::PerfilService service(store, settings->service);
-    // The service's one clock; the offset lets tests move through days and weeks.
-    const int64_t offset = settings->clock_offset;
-    auto now = [offset] { return int64_t(QDateTime::currentSecsSinceEpoch()) + offset; };
-
-    vesko::PerfilHttp http([&](const QHttpServerRequest& req) {
-        const std::string given = req.value("X-Vesko-Key").trimmed().toLower().toStdString();
-        if (!vesko::PerfilCrypto::same(given, *key))
-            return answer(vesko::PerfilService::failure("no_autorizado"));
-        const QByteArray body = req.body();
-        const auto request =
-            body.size() <= MAX_BODY_BYTES
-                ? vesko::PerfilService::parse(std::string_view(body.constData(), size_t(body.size())))
-                : std::nullopt;
-        if (!request) return answer(vesko::PerfilService::failure("bad_msg"));
-        return answer(service.handle(*request, now()));
-    });
-    const quint16 port = http.listen(QHostAddress::LocalHost, quint16(settings->port));
-    if (port == 0) {
+    const auto listening = listen_socket(settings->port);
+    if (!listening) {
         say("no se pudo abrir el puerto");
         return 1;
     }
-    std::printf("[vesko-perfil] escuchando en 127.0.0.1:%d\n", int(port));
+    std::mutex writes;
+    vesko::PerfilTurns turns(settings->threads);
+    std::vector<std::unique_ptr<vesko::PerfilWorker>> workers;
+    std::vector<std::future<bool>> ready;
+    for (int i = 0; i < settings->threads; ++i) {
+        workers.push_back(std::make_unique<vesko::PerfilWorker>(
+            vesko::PerfilWorker::Setup{settings->db, *key, settings->service, settings->clock_offset,
+                                       listening->first, &writes, &turns, i}));
+        ready.push_back(workers.back()->start());
+    }
+    bool serving = true;
+    for (auto& r : ready) serving = r.get() && serving;
+    // Every thread has its own duplicate now.
+    ::close(listening->first);
+    if (!serving) {
+        say("no se pudo abrir la base de datos");
+        return 1;
+    }
+    std::printf("[vesko-perfil] escuchando en 127.0.0.1:%d\n", listening->second);
     std::fflush(stdout);
     return app.exec();
 }

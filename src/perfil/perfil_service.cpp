@@ -131,13 +131,22 @@ Json PerfilService::op_profile(const Json& r, int64_t now) {
     if (!pid || !name) return failure("bad_msg");
     if (auto refused = gate(*pid, r, now)) return failure(*refused);
     const int64_t day = Progression::day_of(now);
+    Json out = ok_reply();
+    // A known profile is only read, without the write lock, so reads run side by side.
+    if (!_store.begin_read()) return failure("no_disponible");
+    if (const auto row = _store.load(*pid, day)) {
+        out["profile"] = profile_record(*row, day);
+        const bool ok = _store.ok();
+        _store.rollback();
+        return ok ? out : failure("no_disponible");
+    }
+    _store.rollback();
     if (!_store.begin()) return failure("no_disponible");
     bool fresh = false;
     const ProfileRow row = load_or_fresh(*pid, *name, day, fresh);
     if (fresh) _store.save(row, day);
     Json profile = profile_record(row, day);
     if (!_store.commit()) return failure("no_disponible");
-    Json out = ok_reply();
     out["profile"] = std::move(profile);
     return out;
 }
@@ -269,18 +278,23 @@ Json PerfilService::op_match(const Json& r, int64_t now) {
     }
     const MatchInfo info{int(std::min<int64_t>(*rounds, 100000)), int(std::min<int64_t>(*humans, 6))};
 
-    // The same report twice is applied once: the second gets the first answer.
+    const int64_t day = Progression::day_of(now);
+    const int64_t week = Progression::week_of(day);
     const std::string digest = PerfilCrypto::digest(m->dump());
+    if (!_store.begin()) return failure("no_disponible");
+    // The same report twice is applied once: the second gets the first answer. Looked up
+    // under the write lock, so that two copies arriving together cannot both apply.
     if (auto stored = _store.match_results(digest)) {
+        _store.rollback();
         Json out = ok_reply();
         out["results"] = Json::parse(*stored, nullptr, false);
         if (out["results"].is_object()) return out;
+        return failure("no_disponible");
     }
-    if (!_store.ok()) return failure("no_disponible");
-
-    const int64_t day = Progression::day_of(now);
-    const int64_t week = Progression::week_of(day);
-    if (!_store.begin()) return failure("no_disponible");
+    if (!_store.ok()) {
+        _store.rollback();
+        return failure("no_disponible");
+    }
     Json results = Json::object();
     for (const MatchLine& line : lines) {
         bool fresh = false;

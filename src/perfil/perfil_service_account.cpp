@@ -71,15 +71,24 @@ Json PerfilService::op_register(const Json& r, int64_t now) {
     if (!valid_user(user)) return failure("usuario_invalido");
     if (!fields::is_hex(*secret, 64)) return failure("contrasena_invalida");
     const std::string key = name_key(user);
-    if (_store.account_of(*pid)) return failure("ya_tienes_cuenta");
-    if (_store.name_taken(key, *pid)) return failure("usuario_ocupado");
-    if (!_store.ok()) return failure("no_disponible");
-    // Hashed before the transaction: it is the slow part.
+    // Checked before hashing, which is the slow part and runs outside the transaction,
+    // and again inside it: another thread may have registered meanwhile.
+    auto refusal = [&]() -> std::optional<std::string> {
+        if (_store.account_of(*pid)) return "ya_tienes_cuenta";
+        if (_store.name_taken(key, *pid)) return "usuario_ocupado";
+        if (!_store.ok()) return "no_disponible";
+        return std::nullopt;
+    };
+    if (auto refused = refusal()) return failure(*refused);
     const auto hash = _crypto.hash_secret(fields::lower_ascii(*secret));
     if (!hash) return failure("no_disponible");
 
     const int64_t day = Progression::day_of(now);
     if (!_store.begin()) return failure("no_disponible");
+    if (auto refused = refusal()) {
+        _store.rollback();
+        return failure(*refused);
+    }
     bool fresh = false;
     ProfileRow row = load_or_fresh(*pid, *name, day, fresh);
     // With an account, the name is the user name.
@@ -110,11 +119,18 @@ Json PerfilService::op_login(const Json& r, int64_t now) {
     const bool match =
         _crypto.verify_secret(account ? account->hash : std::string(), fields::lower_ascii(*secret));
     if (!_store.begin()) return failure("no_disponible");
+    // Logins checked in parallel may have reached the limit meanwhile: the back-off is
+    // decided again under the write lock, so parallel guesses get no more tries.
+    const bool now_locked = locked(user_fk, now) || locked(pid_fk, now);
     if (!match) {
         note_failure(user_fk, now);
         note_failure(pid_fk, now);
         if (!_store.commit()) return failure("no_disponible");
-        return failure("datos_incorrectos");
+        return failure(now_locked ? "demasiados_intentos" : "datos_incorrectos");
+    }
+    if (now_locked) {
+        _store.rollback();
+        return failure("demasiados_intentos");
     }
     _store.set_failures(user_fk, 0, now, now - FAIL_FORGET_SECONDS);
     if (!pid_fk.empty()) _store.set_failures(pid_fk, 0, now, now - FAIL_FORGET_SECONDS);

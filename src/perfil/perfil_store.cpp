@@ -98,7 +98,7 @@ QSqlQuery& PerfilStore::prepared(const char* sql) {
     return *slot;
 }
 
-PerfilStore::PerfilStore() {
+PerfilStore::PerfilStore(std::mutex* writes) : _writes(writes) {
     static std::atomic<int> counter{0};
     _conn = QStringLiteral("perfil_%1").arg(counter++);
 }
@@ -142,19 +142,40 @@ int PerfilStore::schema_version() {
 
 bool PerfilStore::begin() {
     _ok = true;
-    return QSqlDatabase::database(_conn, false).transaction();
+    // Immediate: the write lock is taken now, so that what this transaction reads is
+    // still true when it writes (a deferred one could not upgrade while another
+    // connection writes), and busy_timeout can wait for it.
+    if (_writes) _writing = std::unique_lock(*_writes);
+    _in_transaction = Stmt(*this, "BEGIN IMMEDIATE").run();
+    if (!_in_transaction && _writing) _writing.unlock();
+    return _in_transaction;
+}
+
+bool PerfilStore::begin_read() {
+    _ok = true;
+    _in_transaction = Stmt(*this, "BEGIN").run();
+    return _in_transaction;
 }
 
 bool PerfilStore::commit() {
-    QSqlDatabase db = QSqlDatabase::database(_conn, false);
-    if (_ok && db.commit()) return true;
-    db.rollback();
+    if (_ok && Stmt(*this, "COMMIT").run()) {
+        _in_transaction = false;
+        if (_writing) _writing.unlock();
+        return true;
+    }
+    rollback();
     _ok = false;
     return false;
 }
 
 void PerfilStore::rollback() {
-    QSqlDatabase::database(_conn, false).rollback();
+    if (!_in_transaction) return;
+    const bool ok = _ok;
+    _ok = true;
+    Stmt(*this, "ROLLBACK").run();
+    _in_transaction = false;
+    if (_writing) _writing.unlock();
+    _ok = ok;
 }
 
 std::optional<ProfileRow> PerfilStore::load(const std::string& pid, int64_t day) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -37,7 +38,9 @@ struct RankRow {
 
 class PerfilStore {
   public:
-    PerfilStore();
+    // `writes`, when given, is held for every transaction: stores of one process that share
+    // it queue for the write lock in memory instead of polling the file lock.
+    explicit PerfilStore(std::mutex* writes = nullptr);
     ~PerfilStore();
     PerfilStore(const PerfilStore&) = delete;
     PerfilStore& operator=(const PerfilStore&) = delete;
@@ -48,11 +51,15 @@ class PerfilStore {
     // The schema version the file is at.
     int schema_version();
 
-    // Starts a write transaction and clears the failure flag.
+    // Starts a write transaction (holding the database's write lock until it ends) and
+    // clears the failure flag.
     bool begin();
+    // Starts a read-only transaction: one consistent view, without the write lock; end it
+    // with rollback().
+    bool begin_read();
     // Commits when every statement since begin() succeeded, else rolls back; true on commit.
     bool commit();
-    // Abandons the open transaction.
+    // Abandons the open transaction, if any.
     void rollback();
     // False once a statement failed since the last begin() or clear_failure().
     bool ok() const { return _ok; }
@@ -106,6 +113,9 @@ class PerfilStore {
 
     QString _conn;
     bool _ok = true;
+    bool _in_transaction = false;
+    std::mutex* _writes;
+    std::unique_lock<std::mutex> _writing;
     std::map<const char*, std::unique_ptr<QSqlQuery>> _statements;
 };
 

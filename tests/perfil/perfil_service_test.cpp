@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <thread>
 
 #include "perfil/perfil_fields.h"
 #include "perfil_process.h"
@@ -88,6 +92,24 @@ class PerfilE2E : public ::testing::Test {
         for (int i = 0; i < 80 && profile(pid)["chips"].get<int64_t>() < chips; ++i)
             ASSERT_TRUE(call(match(3 + i, {player(pid, true), player(pid_of(9000 + i), false)}))["ok"]);
         ASSERT_GE(profile(pid)["chips"].get<int64_t>(), chips);
+    }
+
+    // Sends every request at the same moment, each on its own connection; the replies in order.
+    std::vector<json> all_at_once(const std::vector<json>& requests) {
+        std::vector<json> replies(requests.size());
+        std::vector<std::unique_ptr<PerfilConn>> conns;
+        for (size_t i = 0; i < requests.size(); ++i)
+            conns.push_back(std::make_unique<PerfilConn>(_svc->port()));
+        std::atomic<size_t> ready{0};
+        std::vector<std::thread> callers;
+        for (size_t i = 0; i < requests.size(); ++i)
+            callers.emplace_back([&, i] {
+                const std::string body = requests[i].dump();
+                for (++ready; ready < requests.size();) std::this_thread::yield();
+                replies[i] = json::parse(conns[i]->post(body, _svc->key()).body, nullptr, false);
+            });
+        for (auto& t : callers) t.join();
+        return replies;
     }
 
     fs::path _dir;
@@ -442,6 +464,10 @@ TEST_F(PerfilE2E, CallersHangingUpMidCallDoNotStopTheService) {
         ASSERT_EQ(::send(fd, all.data(), all.size(), MSG_NOSIGNAL), ssize_t(all.size()));
         ::close(fd);
     }
+    // The registers run on other service threads: wait until the last one is stored (an
+    // account profile asked for without its ticket is refused).
+    for (int i = 0; i < 100 && error_of(req("cosmetics", pid_of(82))) != "ticket_invalido"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const json login = call(req("login", pid_of(90), {{"user", "prisa2"}, {"secret", secret_of('5')}}));
     EXPECT_TRUE(login.value("ok", false)) << login;
     EXPECT_EQ(login.value("pid", ""), pid_of(82));
@@ -473,4 +499,79 @@ TEST_F(PerfilE2E, NothingAnsweredOkIsLostToSigkill) {
 }
 
 }  // namespace
+// Several service threads answer at once; what they share is the database.
+TEST_F(PerfilE2E, CopiesOfOneReportArrivingTogetherApplyOnce) {
+    start(0, {"--threads", "4"});
+    const std::string a = pid_of(100), b = pid_of(101);
+    const std::vector<json> replies =
+        all_at_once(std::vector<json>(8, match(7, {player(a, true), player(b, false)})));
+    ASSERT_TRUE(replies[0].value("ok", false)) << replies[0];
+    for (const json& r : replies) EXPECT_EQ(r, replies[0]);
+    EXPECT_EQ(profile(a)["stats"]["games"], 1);
+    EXPECT_EQ(profile(a)["xp"], replies[0]["results"][a]["xp"]);
+    EXPECT_EQ(profile(b)["stats"]["games"], 1);
+}
+
+TEST_F(PerfilE2E, PurchasesArrivingTogetherNeverOverspend) {
+    start(0, {"--threads", "4"});
+    const std::string p = pid_of(102);
+    earn(p, 500);
+    const json before = profile(p);
+    const int64_t chips = before["chips"].get<int64_t>();
+    // Every item of the shop twice, far more than the chips pay for.
+    std::vector<json> buys;
+    for (int copy = 0; copy < 2; ++copy)
+        for (const json& item : before["shop"]) buys.push_back(req("buy", p, {{"item", item["id"]}}));
+    int refused = 0;
+    for (const json& r : all_at_once(buys)) {
+        if (!r.value("ok", false)) {
+            EXPECT_EQ(r.value("error", ""), "sin_fichas") << r;
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    const json after = profile(p);
+    int64_t spent = 0;
+    for (const json& item : after["shop"])
+        if (item["owned"].get<bool>()) spent += item["cost"].get<int64_t>();
+    EXPECT_GT(spent, 0);
+    EXPECT_EQ(after["chips"].get<int64_t>(), chips - spent);
+    EXPECT_GE(after["chips"].get<int64_t>(), 0);
+}
+
+TEST_F(PerfilE2E, LoginsAndRegistersArrivingTogetherAllCount) {
+    // The default hash cost, so that the calls overlap on the threads.
+    start(0, {"--threads", "4"}, false);
+    auto all = [&](int n, auto make) {
+        std::vector<json> r;
+        for (int i = 0; i < n; ++i) r.push_back(make(i));
+        std::map<std::string, int> codes;
+        for (const json& reply : all_at_once(r))
+            ++codes[reply.value("ok", false) ? "" : reply.value("error", "?")];
+        return codes;
+    };
+    auto registers = [&](const char* user, int first_pid) {
+        return all(4, [&](int i) {
+            return req("register", pid_of(first_pid + i), {{"user", user}, {"secret", secret_of('1')}});
+        });
+    };
+    auto wrong_logins = [&](const char* user, int n) {
+        return all(n, [&](int) { return req("login", "", {{"user", user}, {"secret", secret_of('x')}}); });
+    };
+    using Codes = std::map<std::string, int>;
+    // One name, one account, whoever comes first.
+    EXPECT_EQ(registers("uno", 110), (Codes{{"", 1}, {"usuario_ocupado", 3}}));
+    EXPECT_EQ(registers("dos", 120), (Codes{{"", 1}, {"usuario_ocupado", 3}}));
+    auto login = [&](const char* user, char secret) {
+        return error_of(req("login", "", {{"user", user}, {"secret", secret_of(secret)}}));
+    };
+    // Four failures at once all count: one more locks the user.
+    EXPECT_EQ(wrong_logins("uno", 4), (Codes{{"datos_incorrectos", 4}}));
+    EXPECT_EQ(login("uno", 'x'), "datos_incorrectos");
+    EXPECT_EQ(login("uno", '1'), "demasiados_intentos");
+    // Guesses at once get no more tries than one after another.
+    EXPECT_EQ(wrong_logins("dos", 8), (Codes{{"datos_incorrectos", 5}, {"demasiados_intentos", 3}}));
+    EXPECT_EQ(login("dos", '1'), "demasiados_intentos");
+}
+
 }  // namespace vesko::test
