@@ -416,13 +416,13 @@ TEST(Gulag, EachStakeDrawsOneRealAgainstItsOdds) {
 
 namespace {
 
-// Seeds whose gulag bet of k senses (as the first draw after the set-up) succeeds or fails.
-int seed_for(int k, bool ok, const Json& opts, int n, int souls_to_take) {
+// The first seed whose gulag bet of k senses, made right after `setup`, succeeds
+// (or fails, when `ok` is false); -1 when none below 1000 does.
+template <class Setup>
+int gulag_seed(int n, const Json& opts, int k, bool ok, Setup setup) {
     for (int seed = 0; seed < 1000; ++seed) {
         Game g(n, seed, opts);
-        GameProbe pr{g};
-        for (int s = 0; s < n; ++s)
-            if (s != 0) pr.lose(s, souls_to_take);
+        setup(g);
         if ((g.rng.real() < GULAG_ODDS[k - 1]) == ok) return seed;
     }
     return -1;
@@ -433,19 +433,12 @@ int seed_for(int k, bool ok, const Json& opts, int n, int souls_to_take) {
 TEST(Gulag, TwoSeatsFallingInOneDrain) {
     const Json opts = with(GULAG, {{"start_souls", 1}});
     for (bool ok : {true, false}) {
-        const int seed = [&] {
-            for (int s = 0; s < 1000; ++s) {
-                Game g(2, s, opts);
-                GameProbe pr{g};
-                pr.drain(1);
-                if ((g.rng.real() < GULAG_ODDS[2]) == ok) return s;
-            }
-            return -1;
-        }();
+        const auto both_drop = [](Game& g) { GameProbe{g}.drain(1); };
+        const int seed = gulag_seed(2, opts, 3, ok, both_drop);
         ASSERT_GE(seed, 0);
         Game g(2, seed, opts);
         GameProbe pr{g};
-        pr.drain(1);
+        both_drop(g);
         EXPECT_TRUE(g.players[0].gulag_wait && g.players[1].gulag_wait);
         EXPECT_FALSE(g.is_over());
         pr.settle();
@@ -468,11 +461,14 @@ TEST(Gulag, TwoSeatsFallingInOneDrain) {
 
 TEST(Gulag, OneComebackPerMatch) {
     const Json opts = with(GULAG, {{"start_souls", 3}});
-    const int seed = seed_for(1, true, opts, 4, 3);
+    const auto three_drop = [](Game& g) {
+        for (int s = 1; s < 4; ++s) GameProbe{g}.lose(s, 3);
+    };
+    const int seed = gulag_seed(4, opts, 1, true, three_drop);
     ASSERT_GE(seed, 0);
     Game g(4, seed, opts);
     GameProbe pr{g};
-    for (int s = 1; s < 4; ++s) pr.lose(s, 3);
+    three_drop(g);
     pr.settle();
     EXPECT_EQ(g.pending["player"], 1);
     g.apply(Action::choose("gulag1"));
@@ -483,9 +479,12 @@ TEST(Gulag, OneComebackPerMatch) {
     EXPECT_FALSE(g.is_over());  // seat 0 never fell
 
     // after a comeback nobody else goes to the gulag
-    Game h(3, seed_for(1, true, opts, 3, 3), opts);
+    const auto one_drops = [](Game& g) { GameProbe{g}.lose(1, 3); };
+    const int seed_h = gulag_seed(3, opts, 1, true, one_drops);
+    ASSERT_GE(seed_h, 0);
+    Game h(3, seed_h, opts);
     GameProbe ph{h};
-    ph.lose(1, 3);
+    one_drops(h);
     ph.settle();
     h.apply(Action::choose("gulag1"));
     ASSERT_TRUE(h.players[1].alive);
@@ -501,19 +500,15 @@ TEST(Gulag, OneComebackPerMatch) {
 TEST(Gulag, StakedSensesGoThroughTheSenseLossRule) {
     for (bool notario : {true, false}) {
         const Json opts = notario ? with(GULAG, {{"chars", {0, 5, 1}}}) : GULAG;
-        int seed = -1;
-        for (int s = 0; s < 1000 && seed < 0; ++s) {
-            Game t(3, s, opts);
-            t.players[1].parts = {PartState::Intacta, PartState::Intacta, PartState::Intacta,
+        const auto drops_with_three_senses = [](Game& g) {
+            g.players[1].parts = {PartState::Intacta, PartState::Intacta, PartState::Intacta,
                                   PartState::Perdida, PartState::Perdida};
-            GameProbe{t}.lose(1, 5);
-            if (t.rng.real() < GULAG_ODDS[2]) seed = s;
-        }
+            GameProbe{g}.lose(1, 5);
+        };
+        const int seed = gulag_seed(3, opts, 3, true, drops_with_three_senses);
         ASSERT_GE(seed, 0);
         Game h(3, seed, opts);
-        h.players[1].parts = {PartState::Intacta, PartState::Intacta, PartState::Intacta, PartState::Perdida,
-                              PartState::Perdida};
-        GameProbe{h}.lose(1, 5);
+        drops_with_three_senses(h);
         GameProbe{h}.settle();
         h.apply(Action::choose("gulag3"));
         const Player& p = h.players[1];
