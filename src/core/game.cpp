@@ -171,6 +171,59 @@ void Game::_ability_event(int p) {
                fmt::sprintf("%s usa «%s»: %s", _nm(p), std::string(ab->first), std::string(ab->second))));
 }
 
+std::vector<int> Game::_enemies(int p) const {
+    std::vector<int> v;
+    for (int s = 0; s < n; ++s)
+        if (s != p && players[s].alive) v.push_back(s);
+    return v;
+}
+
+bool Game::_protected(int t, int s) const {
+    const Player& pl = players[t];
+    return pl.shield || std::find(pl.leash.begin(), pl.leash.end(), s) != pl.leash.end();
+}
+
+namespace {
+
+// Mercado Negro: using the received card, any copy of it, at any time.
+void note_mercado(Player& pl, std::string_view card) {
+    for (Pact& pact : pl.pacts)
+        if (pact.id == "mercado" && pact.recv == card) pact.played = true;
+}
+
+}  // namespace
+
+void Game::_spend(int p, std::string_view card) {
+    Player& pl = players[p];
+    const auto it = std::find(pl.hand.begin(), pl.hand.end(), card);
+    if (it == pl.hand.end()) return;
+    discard.push_back(*it);
+    pl.hand.erase(it);
+    // Lengua de Serpiente counts the current player's cards of the opening turn
+    // only; an extra turn has its own turn_id.
+    if (p == current)
+        for (Pact& pact : pl.pacts)
+            if (pact.id == "serpiente" && pact.turn == turn_id) ++pact.plays;
+    note_mercado(pl, card);
+}
+
+void Game::_discard_skill(int p, std::string_view card) {
+    Player& pl = players[p];
+    const auto it = std::find(pl.hand.begin(), pl.hand.end(), card);
+    if (it == pl.hand.end()) return;
+    discard.push_back(*it);
+    pl.hand.erase(it);
+    note_mercado(pl, card);
+}
+
+void Game::_skill_ev(int p, std::string_view skill, std::string_view meta) {
+    const CardDef* s = Cards::def(skill);
+    const CardDef* m = meta.empty() ? nullptr : Cards::def(meta);
+    const std::string with = m ? fmt::format(" con «{}»", m->name) : std::string();
+    _ev(record("t", "skill", "player", p, "card", std::string(skill), "meta", std::string(meta), "msg",
+               fmt::sprintf("%s usa la Habilidad «%s»%s.", _nm(p), std::string(s ? s->name : skill), with)));
+}
+
 std::vector<int> Game::_alive() const {
     std::vector<int> v;
     for (int s = 0; s < n; ++s)

@@ -73,6 +73,9 @@ class Game {
 
     // The folder "partidas" in the user data folder.
     static std::string default_logdir();
+    // Whether the rescue of pact `card` can still be met this turn with `pa_left`
+    // action points (may be negative) and that hand.
+    static bool rescue_reachable(std::string_view card, int pa_left, const std::vector<Card>& hand);
 
     // Read by drivers and the rest of the rules (the tutorial also writes seat 0).
     int n = 0;
@@ -92,6 +95,7 @@ class Game {
 
   private:
     friend struct GameProbe;  // tests reach the private rules through it
+    friend struct Skills;     // pact skills change pacts and souls through the rules below
 
     void _refuse(const Json& action);
 
@@ -104,6 +108,17 @@ class Game {
         return law && law->mod_key == key ? law->mod_value.get<T>() : def;
     }
     std::vector<int> _alive() const;
+    // The living seats other than p, in seat order.
+    std::vector<int> _enemies(int p) const;
+    // Whether seat t is protected from attacker s (Vigilia, or La Directora's leash).
+    bool _protected(int t, int s) const;
+    // Card plumbing shared by card play, pacts and the casino. _spend: the first
+    // copy of `card` leaves p's hand for the top of the discard pile (counted for
+    // Lengua de Serpiente and Mercado Negro). _discard_skill: the same for a skill
+    // or meta card (counted for Mercado Negro only). _skill_ev records "skill".
+    void _spend(int p, std::string_view card);
+    void _discard_skill(int p, std::string_view card);
+    void _skill_ev(int p, std::string_view skill, std::string_view meta);
     template <class T>
     void _shuffle(std::vector<T>& list) {
         rng.shuffle(list);
@@ -129,6 +144,10 @@ class Game {
     void _lose_part(int p, int part);
     void _part_back(int p, int part);
     void _pleno(int p, int with_part, int without, bool capped = true);
+    // Attack card c of p on t (-1 for Hoz) with skill s and meta m ("" none), worked
+    // off to its end or to the first reaction it must wait for.
+    void _play_attack(int p, Card c, int t, std::string_view s, std::string_view m);
+
     void _eliminate(int p);
     void _fall(int p);
     bool _gulag_open();
