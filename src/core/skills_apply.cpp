@@ -180,8 +180,9 @@ std::vector<Json> Skills::pact_options(const Game& match, int seat, std::string_
                 out.push_back(record("part", pk.part));
         } else if (card == "sustituto") {
             if (alliance) continue;
+            // Another sense: one freed by Llave del Infierno is intact but is no new stake.
             for (int s = 0; s < N_PARTS; ++s)
-                if (pl.parts[s] == PartState::Intacta)
+                if (pl.parts[s] == PartState::Intacta && PARTS[s] != pk.part)
                     out.push_back(record("part", pk.part, "extra", record("new", PARTS[s])));
         } else if (card == "rescision") {
             if (!alliance && pl.souls >= 2) out.push_back(record("part", pk.part));
@@ -190,9 +191,11 @@ std::vector<Json> Skills::pact_options(const Game& match, int seat, std::string_
     return out;
 }
 
-void Skills::pact_apply(Game& match, int seat, std::string_view part, std::string_view card,
+void Skills::pact_apply(Game& match, int seat, std::string_view part_in, std::string_view card_in,
                         const Json& extra, bool amp) {
     if (seat < 0 || seat >= match.n) return;
+    // Own copies: the caller's texts may live in the very pact this changes or removes.
+    const std::string part(part_in), card(card_in);
     Pact* pk = open_pact(match.players[seat], part);
     if (!pk) return;
     const std::string name = pact_name(pk->id);
@@ -200,7 +203,7 @@ void Skills::pact_apply(Game& match, int seat, std::string_view part, std::strin
         match._ev(record("t", "pact_mod", "player", seat, "msg",
                          fmt::sprintf("El pacto «%s» de %s cambia de condiciones.", name, match._nm(seat))));
     };
-    std::string held = std::string(part);  // where the pact sits once the skill has worked
+    std::string held = part;  // where the pact sits once the skill has worked
 
     if (card == "prorroga") {
         pk->defer += amp ? 2 : 1;
@@ -231,7 +234,7 @@ void Skills::pact_apply(Game& match, int seat, std::string_view part, std::strin
         const std::string fresh = text_of(extra, "new", "");
         const int to = part_index(fresh);
         const int from = part_index(pk->part);
-        if (to >= 0 && from >= 0 && pl.parts[to] == PartState::Intacta) {
+        if (to >= 0 && from >= 0 && to != from && pl.parts[to] == PartState::Intacta) {
             pl.parts[from] = PartState::Intacta;
             pl.parts[to] = PartState::Hipotecada;
             pk->part = fresh;
@@ -249,8 +252,7 @@ void Skills::pact_apply(Game& match, int seat, std::string_view part, std::strin
         pl.pacts.erase(it);
         const int k = part_index(part);
         if (k >= 0) match._part_back(seat, k);
-        match._ev(record("t", "pact_resolve", "player", seat, "part", std::string(part), "pact", id, "ok",
-                         false, "msg",
+        match._ev(record("t", "pact_resolve", "player", seat, "part", part, "pact", id, "ok", false, "msg",
                          fmt::sprintf("El pacto «%s» de %s se cierra.", name, match._nm(seat))));
     } else {
         return;
@@ -258,7 +260,7 @@ void Skills::pact_apply(Game& match, int seat, std::string_view part, std::strin
 
     Player& pl = match.players[seat];
     if (!pl.alive) return;
-    if (Pact* still = open_pact(pl, held)) still->skill = std::string(card);
+    if (Pact* still = open_pact(pl, held)) still->skill = card;
 }
 
 }  // namespace vesko

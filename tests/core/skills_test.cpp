@@ -444,6 +444,19 @@ TEST(Skills, PactOptionsSkipPactsWithASkillWonPactsAndWhatEachCardExcludes) {
     EXPECT_TRUE(Skills::pact_options(g, 7, "prorroga").empty()) << "no such seat";
 }
 
+TEST(Skills, SustitutoNeverOffersThePactsOwnSense) {
+    // Llave del Infierno freed the stake: the sense is intact but the pact still names it.
+    Game g(2, 1, OPTS);
+    hold(g, 0, {pact("cuervo", "ojos")});
+    g.players[0].parts[OJOS] = PartState::Intacta;
+    g.players[0].parts[MANOS] = PartState::Perdida;
+    EXPECT_EQ(
+        Skills::pact_options(g, 0, "sustituto"),
+        (std::vector<Json>{swap_to("ojos", "oidos"), swap_to("ojos", "lengua"), swap_to("ojos", "olfato")}));
+    Skills::pact_apply(g, 0, "ojos", "sustituto", record("new", "ojos"), false);
+    EXPECT_EQ(g.players[0].parts[OJOS], PartState::Intacta) << "the freed sense is not staked again";
+}
+
 TEST(Skills, FianzaAndRescisionNeedTwoSouls) {
     for (int souls : {1, 2, 3}) {
         Game g(2, 1, OPTS);
@@ -583,10 +596,12 @@ TEST(Skills, SustitutoMovesTheStakeToAnIntactSense) {
 
 TEST(Skills, RescisionCancelsThePactForASoul) {
     Game g(2, 1, OPTS);
-    hold(g, 0, {pact("vision", "ojos"), pact("cuervo", "oidos")});
+    hold(g, 0, {pact("cuervo", "oidos"), pact("vision", "ojos")});
     g.players[0].souls = 2;
     const std::size_t mark = g.log.size();
-    Skills::pact_apply(g, 0, "oidos", "rescision", Json::object(), false);
+    // The sense named by the pact itself, as a caller may pass it: removing the
+    // pact must not change which sense comes back.
+    Skills::pact_apply(g, 0, g.players[0].pacts[0].part, "rescision", Json::object(), false);
     const Player& pl = g.players[0];
     EXPECT_EQ(pl.souls, 1);
     ASSERT_EQ(pl.pacts.size(), 1u);
