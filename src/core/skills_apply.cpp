@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 #include <fmt/printf.h>
+#include <fmt/ranges.h>
 
 #include "core/card.h"
 #include "core/casino/casino_context.h"
