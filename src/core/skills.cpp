@@ -1,5 +1,7 @@
 #include "core/skills.h"
 
+#include <algorithm>
+
 namespace vesko {
 
 const std::array<SkillDef, 25> Skills::DEFS = {{
@@ -49,6 +51,45 @@ std::vector<std::string_view> Skills::metas_for(std::string_view skill) {
     const bool annuller = skill == "sabotaje" || skill == "testigomudo";
     if ((d->kind == "casino" || d->kind == "pacto") && !annuller) out.push_back("sello");
     if (annuller) out.push_back("contraclausula");
+    return out;
+}
+
+std::vector<std::string> Skills::casino_playable(std::string_view game, const std::vector<Card>& hand) {
+    std::vector<std::string> out;
+    for (const Card c : hand) {
+        const SkillDef* d = def(c.id());
+        if (!d || d->kind != "casino" || d->card == "sabotaje") continue;
+        if (!d->games.empty() && std::find(d->games.begin(), d->games.end(), game) == d->games.end())
+            continue;
+        if (std::find(out.begin(), out.end(), d->card) == out.end()) out.emplace_back(d->card);
+    }
+    return out;
+}
+
+std::vector<std::string> Skills::casino_playable_at(std::string_view game, const std::vector<Card>& hand,
+                                                    bool window) {
+    std::vector<std::string> out = casino_playable(game, hand);
+    // Moving the ball or flipping the coin again only means something once the
+    // decision they answer has been taken; doubling the stake in a roulette
+    // window would come after the ball is already known.
+    std::erase_if(out, [&](const std::string& c) {
+        if (window) return game == "ruleta" && c == "dobleonada";
+        return c == "bolapesada" || c == "casillamaldita" || c == "monedadoble";
+    });
+    return out;
+}
+
+std::vector<Json> Skills::casino_params(std::string_view card, const CasinoGame&, int) {
+    std::vector<Json> out;
+    if (card == "dadocargado") {
+        for (int die = 0; die < 2; ++die)
+            for (int value = 1; value <= 6; ++value) out.push_back(record("die", die, "value", value));
+    } else if (card == "bolapesada") {
+        out.push_back(record("dir", -1));
+        out.push_back(record("dir", 1));
+    } else {
+        out.push_back(Json::object());
+    }
     return out;
 }
 
