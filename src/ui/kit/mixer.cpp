@@ -420,6 +420,12 @@ bool Mixer::open() {
     }
     ++s.generation;
     s.outputs = 0;
+    // Closed before the application goes, so the device is let go cleanly.
+    static bool hooked = false;
+    if (!hooked && QCoreApplication::instance()) {
+        hooked = true;
+        qAddPostRoutine(close);
+    }
     // Voices made before the device opened get their output now.
     for (Voice* v : s.voices)
         if (v->_playing) v->start_output();
