@@ -151,6 +151,22 @@ TEST(Mixer, VoicesEndByThemselvesUnlessTheyLoopOrAreStopped) {
     EXPECT_EQ(clip_end.count(), 2);
 }
 
+TEST(Mixer, VoicesPlayingWhenTheDeviceOpensGetOneOutputEach) {
+    const auto sound = Sound::decode(wav(1, 8000, 8000));
+    ASSERT_TRUE(sound);
+    Voice early(sound, "Main");
+    early.play();
+    Mixer::close();
+    EXPECT_EQ(Mixer::outputs(), 0);
+    EXPECT_TRUE(early.playing());
+    Voice late(sound, "Main");
+    late.play();  // opens the device again
+    EXPECT_EQ(Mixer::outputs(), Mixer::has_device() ? 2 : 0);
+    early.stop();
+    late.stop();
+    EXPECT_EQ(Mixer::outputs(), 0);
+}
+
 TEST(Mixer, PitchChangesHowLongASoundLasts) {
     const auto sound = Sound::decode(wav(1, 8000, 3200));  // 0.4 s
     ASSERT_TRUE(sound);
@@ -174,7 +190,9 @@ TEST(Mixer, MoreVoicesThanOutputsStillKeepTimeAndEnd) {
         many.back()->play();
     }
     EXPECT_EQ(Mixer::voices(), before + Mixer::MAX_OUTPUTS + 6);
+    EXPECT_EQ(Mixer::outputs(), Mixer::has_device() ? Mixer::MAX_OUTPUTS : 0);
     spin(400);
+    EXPECT_EQ(Mixer::outputs(), 0);
     for (const auto& v : many) EXPECT_FALSE(v->playing());
     many.clear();
     EXPECT_EQ(Mixer::voices(), before);

@@ -243,6 +243,8 @@ double Voice::position() const {
 
 void Voice::play() {
     if (!_sound && !_stream) return;
+    // Opening the device starts every playing voice, so open before this one counts as playing.
+    Mixer::open();
     release_output();
     _playing = true;
     _pos = 0.0;
@@ -251,7 +253,6 @@ void Voice::play() {
         _decoder = std::make_unique<Decoder>(_stream->bytes());
         if (!_decoder->ok()) _decoder.reset();
     }
-    Mixer::open();
     start_output();
     Mixer::wake();
 }
@@ -508,6 +509,10 @@ double Mixer::gain(int bus) {
 
 int Mixer::voices() {
     return int(st().voices.size());
+}
+
+int Mixer::outputs() {
+    return st().outputs;
 }
 
 void Mixer::enrol(Voice* v) {

@@ -176,6 +176,8 @@ class Mixer {
     static double gain(int bus);
     // Voices alive now, playing or not.
     static int voices();
+    // Voices holding an output channel now (0 without a device).
+    static int outputs();
 
     // Decibels to a linear factor.
     static double linear(double db);
