@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -112,6 +115,26 @@ TEST(Mixer, DecodesWavAndRefusesWhatItCannotPlay) {
     }
     EXPECT_FALSE(Sound::load("/no/existe.ogg"));
     EXPECT_FALSE(Stream::load("/no/existe.ogg", true));
+}
+
+TEST(Mixer, DecodesOggVorbisAndMp3) {
+    const QString mp3 = QFileInfo(QStringLiteral(__FILE__)).dir().filePath("data/tono.mp3");  // 0.3 s
+    const QString ogg = QStringLiteral(VESKO_SOURCE_ASSETS "/audio/clic.ogg");                // 0.04 s
+    struct Case {
+        QString path;
+        double seconds, slack;  // MP3 adds encoder padding
+    };
+    for (const Case& c : {Case{mp3, 0.3, 0.1}, Case{ogg, 0.04, 0.01}}) {
+        const auto s = Sound::load(c.path);
+        ASSERT_TRUE(s) << c.path.toStdString();
+        EXPECT_EQ(s->channels(), 1);
+        EXPECT_NEAR(s->seconds(), c.seconds, c.slack) << c.path.toStdString();
+        const auto top = std::max_element(s->samples().begin(), s->samples().end());
+        EXPECT_GT(*top, 3000) << c.path.toStdString();  // real sound, not silence
+        const auto st = Stream::load(c.path, false);
+        ASSERT_TRUE(st) << c.path.toStdString();
+        EXPECT_NEAR(st->seconds(), c.seconds, c.slack) << c.path.toStdString();
+    }
 }
 
 TEST(Mixer, VoicesEndByThemselvesUnlessTheyLoopOrAreStopped) {
