@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <array>
 #include <functional>
