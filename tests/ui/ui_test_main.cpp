@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "vesko-ui-test-XXXXXX").string();
     if (char* dir = mkdtemp(tmpl.data())) setenv("VESKO_USER_DIR", dir, 1);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A silent but working audio device, so the mixer's output path runs too.
+    if (!std::getenv("ALSOFT_DRIVERS")) setenv("ALSOFT_DRIVERS", "null", 1);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vesko"));
     ::testing::InitGoogleTest(&argc, argv);
