@@ -75,6 +75,7 @@ std::vector<Action> Game::legal_actions() const {
     if (pending.empty()) return {Action::pass()};
     std::vector<Action> out;
     const std::string kind = pending.value("kind", "");
+    if (kind == "reaction") return _reaction_actions();
     if (kind == "gulag")
         for (const Json& v : pending["options"]) out.push_back(Action::choose(v));
     return out;
@@ -98,6 +99,8 @@ ApplyResult Game::apply(const Action& action) {
         _advance();
     else if (action.type == "choose" && pending.value("kind", "") == "gulag")
         _gulag_choose(action.value->get<std::string>());
+    else if ((action.type == "react" || action.type == "decline") && pending.value("kind", "") == "reaction")
+        _react(action);
     _settle();
     if (_log) _log->flush();
     return {true, std::vector<Event>(log.begin() + long(start), log.end())};
