@@ -75,6 +75,7 @@ std::vector<Action> Game::legal_actions() const {
     if (pending.empty()) return _turn_actions();
     std::vector<Action> out;
     const std::string kind = pending.value("kind", "");
+    if (kind == "reaction") return _reaction_actions();
     // "duda" lists its options as dudar, then creer.
     if (kind == "gulag" || kind == "bola" || kind == "duda")
         for (const Json& v : pending["options"]) out.push_back(Action::choose(v));
@@ -110,6 +111,8 @@ ApplyResult Game::apply(const Action& action) {
         _bola_choose(action.value->get<std::string>());
     else if (action.type == "choose" && kind == "duda")
         _duda_choose(action.value->get<std::string>());
+    else if ((action.type == "react" || action.type == "decline") && kind == "reaction")
+        _react(action);
     _settle();
     if (_log) _log->flush();
     return {true, std::vector<Event>(log.begin() + long(start), log.end())};

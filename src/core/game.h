@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -144,9 +145,6 @@ class Game {
     void _lose_part(int p, int part);
     void _part_back(int p, int part);
     void _pleno(int p, int with_part, int without, bool capped = true);
-    // Attack card c of p on t (-1 for Hoz) with skill s and meta m ("" none), worked
-    // off to its end or to the first reaction it must wait for.
-    void _play_attack(int p, Card c, int t, std::string_view s, std::string_view m);
 
     // ---- turn actions, card play, utilities, abilities and doubts ----
     // A face-down Carta Falsa play waiting for its row of doubts.
@@ -183,6 +181,53 @@ class Game {
     void _fall(int p);
     bool _gulag_open();
     void _gulag_choose(std::string_view option);
+
+    // ---- Attacks, the hit queue, reactions and the end of the card (game_attack.cpp) ----
+    enum class HitKind : uint8_t { Dmg, Curse };
+    // One queued hit. Hits made by defences are never queued and never skip the cap.
+    struct HitJob {
+        int src = -1;
+        int target = -1;
+        HitKind kind = HitKind::Dmg;
+        int amount = 0;
+        bool nocap = false;
+        bool operator==(const HitJob&) const = default;
+    };
+    // The attack card in play, from the attack to the end of the card.
+    struct AttackCtx {
+        int src = -1;
+        Card card{};
+        bool oxo = false;   // an armed Ojo por Ojo of the attacker boosts this attack
+        std::string skill;  // skill played with the card, "" none
+        bool amp = false;   // its meta card was Amplificador
+        int out = 0;        // souls taken by hits whose source is the attacker
+        bool weak = false;  // the attacker's weakness was spent on this attack
+    };
+    // Attack card c of p on t (-1 for Hoz) with skill s and meta m ("" none), worked
+    // off to its end or to the first reaction it must wait for.
+    void _play_attack(int p, Card c, int t, std::string_view s, std::string_view m);
+    // Works off the hit queue until a reaction must be asked or the card ends.
+    void _run_jobs();
+    // Defence cards the target of h may answer it with, in DEFENSES order.
+    Json _defence_options(const HitJob& h) const;
+    // Living seats, not waiting for the gulag, other than attacker and defender and
+    // not protected from the attacker: who Chivo Expiatorio may pick.
+    std::vector<int> _scapegoats(int attacker, int defender) const;
+    // The legal answers to a pending "reaction".
+    std::vector<Action> _reaction_actions() const;
+    // Answers the pending reaction with "react" or "decline", then goes on with the queue.
+    void _react(const Action& action);
+    void _defend(const HitJob& h, std::string_view card);
+    // A hit lands: its modifiers, the mirage, the damage and what the hit triggers.
+    void _hit(const HitJob& h);
+    // Heals and Ojo por Ojo after the last hit; clears the context and the queue.
+    void _finish_card();
+    // Traitor p attacks v, its partner in p's pact at index `pact`: both ends of the alliance go.
+    void _betray(int p, int v, std::size_t pact);
+    // Settles p's pact at index `pact` as kept or failed (won pacts are spent, Fianza absorbs).
+    void _resolve_pact(int p, std::size_t pact, bool ok);
+    std::deque<HitJob> _jobs;
+    std::optional<AttackCtx> _ctx;
 
     bool _over = false;
     int _winner = -1;
