@@ -32,7 +32,9 @@ void Game::_play_utility(int p, Card c, int t, std::string_view part) {
     } else if (id == "diezmo") {
         for (int f : _enemies(p)) {
             if (players[f].hand.size() < 3) continue;
-            if (auto k = _pull_random(f)) pl.hand.push_back(*k);
+            const auto k = _pull_random(f);
+            if (!k) continue;
+            pl.hand.push_back(*k);
             _ev(record("t", "steal", "player", p, "target", f, "msg",
                        fmt::sprintf("%s paga el diezmo a %s.", _nm(f), _nm(p))));
         }

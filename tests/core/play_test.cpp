@@ -397,6 +397,22 @@ TEST(Utilities, Effects) {
     }
 }
 
+TEST(Utilities, CardsTakenIgnoreTheHandLimit) {
+    // Without manos the limit is 4; a hand already past it still takes from the
+    // discard pile, and the next turn-start draw takes nothing.
+    auto g = table(2, {cards({"ladron", "garra", "garra", "garra", "garra"}), cards({"garra"})});
+    g->players[0].parts[MANOS] = PartState::Perdida;
+    g->discard = cards({"hoz"});
+    play(*g, "play ladron");
+    EXPECT_EQ(g->players[0].hand.size(), 5u);
+    g->apply(Action::pass());
+    g->apply(Action::pass());
+    ASSERT_EQ(g->current, 0);
+    EXPECT_EQ(last(*g, "draw")["player"], 0);
+    EXPECT_EQ(last(*g, "draw")["n"], 0);
+    EXPECT_EQ(g->players[0].hand.size(), 5u);
+}
+
 TEST(Utilities, BolaDeCristal) {
     {  // three from the top; the others go under the deck in the order taken
         auto g = table(2, {cards({"bola"}), cards({"garra"})});
@@ -501,6 +517,11 @@ TEST(TremblingHand, ManoAjenaOntoAnEmptyHandTakesNothing) {
         EXPECT_EQ(since(*g, mark), (std::vector<std::string>{"shake", "play"}));
         EXPECT_TRUE(g->players[0].hand.empty());
         EXPECT_EQ(g->players[1].hand.size(), 2u);
+        // The tremble's two draws and nothing for the empty hand.
+        Rng expected(seed);
+        expected.real();
+        expected.index(2);
+        EXPECT_EQ(g->rng, expected);
     }
     EXPECT_GT(seen, 0);
 }
