@@ -146,6 +146,37 @@ class Game {
     void _part_back(int p, int part);
     void _pleno(int p, int with_part, int without, bool capped = true);
 
+    // ---- turn actions, card play, utilities, abilities and doubts ----
+    // A face-down Carta Falsa play waiting for its row of doubts.
+    struct Duda {
+        int from = -1;           // the bluffer
+        Card real{};             // the card really played
+        Card decl{};             // the card declared
+        int target = -1;         // -1 none
+        std::vector<int> queue;  // enemies still to be asked, in seat order
+    };
+    std::optional<Duda> _duda;
+    bool _holds(int p, std::string_view card) const;
+    int _pact_cost() const;
+    std::vector<Action> _turn_actions() const;
+    std::vector<Action> _card_actions(int p, Card c) const;
+    void _mundane_variants(int p, Card c, const Action& a, std::vector<Action>& out) const;
+    void _skill_vars(int p, const Action& a, std::string_view s, std::vector<Action>& out) const;
+    void _meta_vars(int p, const Action& a, std::string_view s, std::vector<Action>& out) const;
+    void _play(const Action& a);
+    int _tremble(int p, Card counts, int t);
+    void _apply_card(int p, Card c, int t, std::string_view s, std::string_view m, std::string_view part);
+    void _play_utility(int p, Card c, int t, std::string_view part);
+    // A random card taken out of seat `from`'s hand; nothing from an empty hand.
+    std::optional<Card> _pull_random(int from);
+    void _bola(int p);
+    void _bola_choose(std::string_view v);
+    void _mirage();
+    void _target_ability(int t);
+    void _duda_next();
+    void _duda_choose(std::string_view v);
+    void _duda_apply();
+
     void _eliminate(int p);
     void _fall(int p);
     bool _gulag_open();

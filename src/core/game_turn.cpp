@@ -127,6 +127,7 @@ void Game::_drain(int amount) {
 
 void Game::_finish_game(int w) {
     if (_over) return;
+    _duda.reset();
     _over = true;
     _winner = w;
     waiting_for = -1;

@@ -25,6 +25,9 @@ struct GameProbe {
         g._play_attack(p, *Card::of(card), t, s, m);
     }
     const auto& jobs() const { return g._jobs; }
+    bool& auto_pass() { return g._auto_pass; }
+    std::vector<int>& manual() { return g._manual; }
+    const auto& duda() const { return g._duda; }
     const auto& ctx() const { return g._ctx; }
 };
 

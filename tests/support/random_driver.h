@@ -55,10 +55,11 @@ inline uint64_t log_signature(const Game& g) {
     return h;
 }
 
-// Cards in piles and hands. Cards on the table mid-rule are not counted here.
+// Cards in piles and hands, and those a pending Bola de Cristal is looking at.
 inline std::size_t cards_in_play(const Game& g) {
     std::size_t k = g.deck.size() + g.discard.size();
     for (const Player& p : g.players) k += p.hand.size();
+    if (g.pending.value("kind", "") == "bola") k += g.pending["cards"].size();
     return k;
 }
 
