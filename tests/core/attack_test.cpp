@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "core/card.h"
 #include "core/casino/ley.h"
@@ -803,4 +804,50 @@ TEST(Reaction, ADeclinedHitOfNothingIsStillAccepted) {
     EXPECT_EQ(t.g.players[1].souls, 5);
     EXPECT_TRUE(t.idle());
     EXPECT_EQ(t.g.waiting_for, 0);
+}
+
+// ---- whole matches ----
+
+TEST(AttackRandom, TheQueueLivesOnlyWhileAReactionWaits) {
+    int reactions = 0;
+    std::map<std::string, int> seen;
+    for (int n = 2; n <= 6; ++n) {
+        for (int seed = 1; seed <= 80; ++seed) {
+            std::vector<int> chars;
+            for (int s = 0; s < n; ++s) chars.push_back((seed * 7 + s * 5) % 12);
+            std::sort(chars.begin(), chars.end());
+            chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
+            Game g(n, seed, {{"gulag", seed % 2 == 1}, {"chars", chars}});
+            GameProbe pr{g};
+            Rng pick(seed * 13 + n);
+            for (int step = 0; step < 4000 && !g.is_over(); ++step) {
+                const auto legal = g.legal_actions();
+                const auto res = g.apply(legal[pick.index(legal.size())]);
+                ASSERT_TRUE(res.accepted);
+                for (const Event& e : res.events) ++seen[(*e)["t"].get<std::string>()];
+                if (g.pending.value("kind", "") != "reaction") {
+                    ASSERT_TRUE(pr.jobs().empty()) << n << " " << seed;
+                    ASSERT_FALSE(pr.ctx()) << n << " " << seed;
+                    continue;
+                }
+                ++reactions;
+                ASSERT_FALSE(pr.jobs().empty());
+                ASSERT_TRUE(pr.ctx());
+                const auto& h = pr.jobs().front();
+                const Player& t = g.players[h.target];
+                ASSERT_EQ(g.pending["player"], h.target);
+                ASSERT_EQ(g.waiting_for, h.target);
+                ASSERT_EQ(g.pending["src"], h.src);
+                ASSERT_EQ(g.pending["amount"], h.amount);
+                ASSERT_EQ(g.pending["card"], pr.ctx()->card.id());
+                ASSERT_TRUE(t.alive && !t.gulag_wait);
+                for (const Json& d : g.pending["options"])
+                    ASSERT_TRUE(std::find(t.hand.begin(), t.hand.end(), d.get<std::string>()) !=
+                                t.hand.end());
+            }
+        }
+    }
+    // the paths above were really taken
+    EXPECT_GT(reactions, 100);
+    for (const char* t : {"block", "reflect", "smoke_fail", "mark", "steal"}) EXPECT_GT(seen[t], 0) << t;
 }
