@@ -146,7 +146,7 @@ class Game {
     void _part_back(int p, int part);
     void _pleno(int p, int with_part, int without, bool capped = true);
 
-    // ---- turn actions, card play, utilities, abilities and doubts ----
+    // ---- Turn actions, card play, utilities, abilities and doubts (game_play.cpp, game_cards.cpp) ----
     // A face-down Carta Falsa play waiting for its row of doubts.
     struct Duda {
         int from = -1;           // the bluffer
@@ -157,24 +157,36 @@ class Game {
     };
     std::optional<Duda> _duda;
     bool _holds(int p, std::string_view card) const;
+    // Action points a pact card costs under the current law.
     int _pact_cost() const;
+    // The free turn's legal list of the current player, in protocol order.
     std::vector<Action> _turn_actions() const;
+    // The base play actions of card c for p (no skill, no meta).
     std::vector<Action> _card_actions(int p, Card c) const;
+    // Appends the skill, meta and Carta Falsa variants of base action a of card c.
     void _mundane_variants(int p, Card c, const Action& a, std::vector<Action>& out) const;
+    // Appends a with skill s (when p holds it), then that with each fitting meta p holds.
     void _skill_vars(int p, const Action& a, std::string_view s, std::vector<Action>& out) const;
     void _meta_vars(int p, const Action& a, std::string_view s, std::vector<Action>& out) const;
+    // Plays a legal "play" action of the current player to its end or its first decision.
     void _play(const Action& a);
+    // The target after p's trembling hand (draws only when p has lost manos).
     int _tremble(int p, Card counts, int t);
+    // The effect of a card that was paid for and recorded.
     void _apply_card(int p, Card c, int t, std::string_view s, std::string_view m, std::string_view part);
     void _play_utility(int p, Card c, int t, std::string_view part);
-    // A random card taken out of seat `from`'s hand; nothing from an empty hand.
+    // A random card taken out of seat `from`'s hand; nothing (and no draw) from an empty hand.
     std::optional<Card> _pull_random(int from);
+    // Bola de Cristal: looks at up to 3 cards and makes the "bola" choice pending.
     void _bola(int p);
     void _bola_choose(std::string_view v);
     void _mirage();
+    // Umbra's shadow or La Directora's leash on seat t.
     void _target_ability(int t);
+    // Asks the next enemy for a doubt, or lets the card take effect when none is left.
     void _duda_next();
     void _duda_choose(std::string_view v);
+    // The believed (or truthfully doubted) face-down card takes effect as declared.
     void _duda_apply();
 
     void _eliminate(int p);
