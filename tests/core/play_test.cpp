@@ -652,5 +652,5 @@ TEST(PlayRandom, ThousandsOfSeedsKeepTheInvariants) {
         }
     }
     EXPECT_EQ(matches, 2000);
-    EXPECT_GT(over, 1900);
+    EXPECT_EQ(over, matches) << "every match ends within the step bound";
 }
