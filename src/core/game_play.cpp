@@ -52,7 +52,8 @@ std::vector<Action> Game::_turn_actions() const {
     for (Card c : pl.hand) {
         if (std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
         seen.push_back(c);
-        if (!c.is_attack() && !is_utility(c)) continue;  // defences have no action; pacts come later
+        if (!c.is_attack() && !is_utility(c))
+            continue;  // defences act only as reactions; pacts are not offered yet
         for (const Action& base : _card_actions(p, c)) {
             if (pa >= 1) out.push_back(base);
             std::vector<Action> vars;
