@@ -72,10 +72,12 @@ std::string Game::default_logdir() {
 
 std::vector<Action> Game::legal_actions() const {
     if (_over) return {};
-    if (pending.empty()) return {Action::pass()};
+    if (pending.empty()) return _turn_actions();
     std::vector<Action> out;
     const std::string kind = pending.value("kind", "");
-    if (kind == "gulag")
+    if (kind == "reaction") return _reaction_actions();
+    // "duda" lists its options as dudar, then creer.
+    if (kind == "gulag" || kind == "bola" || kind == "duda")
         for (const Json& v : pending["options"]) out.push_back(Action::choose(v));
     return out;
 }
@@ -94,10 +96,23 @@ ApplyResult Game::apply(const Action& action) {
         return {};
     }
     if (_log) _log->line(fmt::format("> j{} {}", waiting_for, dump(action.to_json())));
+    const std::string kind = pending.value("kind", "");
     if (action.type == "pass")
         _advance();
-    else if (action.type == "choose" && pending.value("kind", "") == "gulag")
+    else if (action.type == "play")
+        _play(action);
+    else if (action.type == "ability" && action.target)
+        _target_ability(*action.target);
+    else if (action.type == "ability")
+        _mirage();
+    else if (action.type == "choose" && kind == "gulag")
         _gulag_choose(action.value->get<std::string>());
+    else if (action.type == "choose" && kind == "bola")
+        _bola_choose(action.value->get<std::string>());
+    else if (action.type == "choose" && kind == "duda")
+        _duda_choose(action.value->get<std::string>());
+    else if ((action.type == "react" || action.type == "decline") && kind == "reaction")
+        _react(action);
     _settle();
     if (_log) _log->flush();
     return {true, std::vector<Event>(log.begin() + long(start), log.end())};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -144,14 +145,101 @@ class Game {
     void _lose_part(int p, int part);
     void _part_back(int p, int part);
     void _pleno(int p, int with_part, int without, bool capped = true);
-    // Attack card c of p on t (-1 for Hoz) with skill s and meta m ("" none), worked
-    // off to its end or to the first reaction it must wait for.
-    void _play_attack(int p, Card c, int t, std::string_view s, std::string_view m);
+
+    // ---- Turn actions, card play, utilities, abilities and doubts (game_play.cpp, game_cards.cpp) ----
+    // A face-down Carta Falsa play waiting for its row of doubts.
+    struct Duda {
+        int from = -1;           // the bluffer
+        Card real{};             // the card really played
+        Card decl{};             // the card declared
+        int target = -1;         // -1 none
+        std::vector<int> queue;  // enemies still to be asked, in seat order
+    };
+    std::optional<Duda> _duda;
+    bool _holds(int p, std::string_view card) const;
+    // Action points a pact card costs under the current law.
+    int _pact_cost() const;
+    // The free turn's legal list of the current player, in protocol order.
+    std::vector<Action> _turn_actions() const;
+    // The base play actions of card c for p (no skill, no meta).
+    std::vector<Action> _card_actions(int p, Card c) const;
+    // Appends the skill, meta and Carta Falsa variants of base action a of card c.
+    void _mundane_variants(int p, Card c, const Action& a, std::vector<Action>& out) const;
+    // Appends a with skill s (when p holds it), then that with each fitting meta p holds.
+    void _skill_vars(int p, const Action& a, std::string_view s, std::vector<Action>& out) const;
+    void _meta_vars(int p, const Action& a, std::string_view s, std::vector<Action>& out) const;
+    // Plays a legal "play" action of the current player to its end or its first decision.
+    void _play(const Action& a);
+    // The target after p's trembling hand (draws only when p has lost manos).
+    int _tremble(int p, Card counts, int t);
+    // The effect of a card that was paid for and recorded.
+    void _apply_card(int p, Card c, int t, std::string_view s, std::string_view m, std::string_view part);
+    void _play_utility(int p, Card c, int t, std::string_view part);
+    // A random card taken out of seat `from`'s hand; nothing (and no draw) from an empty hand.
+    std::optional<Card> _pull_random(int from);
+    // Bola de Cristal: looks at up to 3 cards and makes the "bola" choice pending.
+    void _bola(int p);
+    void _bola_choose(std::string_view v);
+    void _mirage();
+    // Umbra's shadow or La Directora's leash on seat t.
+    void _target_ability(int t);
+    // Asks the next enemy for a doubt, or lets the card take effect when none is left.
+    void _duda_next();
+    void _duda_choose(std::string_view v);
+    // The believed (or truthfully doubted) face-down card takes effect as declared.
+    void _duda_apply();
 
     void _eliminate(int p);
     void _fall(int p);
     bool _gulag_open();
     void _gulag_choose(std::string_view option);
+
+    // ---- Attacks, the hit queue, reactions and the end of the card (game_attack.cpp) ----
+    enum class HitKind : uint8_t { Dmg, Curse };
+    // One queued hit. Hits made by defences are never queued and never skip the cap.
+    struct HitJob {
+        int src = -1;
+        int target = -1;
+        HitKind kind = HitKind::Dmg;
+        int amount = 0;
+        bool nocap = false;
+        bool operator==(const HitJob&) const = default;
+    };
+    // The attack card in play, from the attack to the end of the card.
+    struct AttackCtx {
+        int src = -1;
+        Card card{};
+        bool oxo = false;   // an armed Ojo por Ojo of the attacker boosts this attack
+        std::string skill;  // skill played with the card, "" none
+        bool amp = false;   // its meta card was Amplificador
+        int out = 0;        // souls taken by hits whose source is the attacker
+        bool weak = false;  // the attacker's weakness was spent on this attack
+    };
+    // Attack card c of p on t (-1 for Hoz) with skill s and meta m ("" none), worked
+    // off to its end or to the first reaction it must wait for.
+    void _play_attack(int p, Card c, int t, std::string_view s, std::string_view m);
+    // Works off the hit queue until a reaction must be asked or the card ends.
+    void _run_jobs();
+    // Defence cards the target of h may answer it with, in DEFENSES order.
+    Json _defence_options(const HitJob& h) const;
+    // Living seats, not waiting for the gulag, other than attacker and defender and
+    // not protected from the attacker: who Chivo Expiatorio may pick.
+    std::vector<int> _scapegoats(int attacker, int defender) const;
+    // The legal answers to a pending "reaction".
+    std::vector<Action> _reaction_actions() const;
+    // Answers the pending reaction with "react" or "decline", then goes on with the queue.
+    void _react(const Action& action);
+    void _defend(const HitJob& h, std::string_view card);
+    // A hit lands: its modifiers, the mirage, the damage and what the hit triggers.
+    void _hit(const HitJob& h);
+    // Heals and Ojo por Ojo after the last hit; clears the context and the queue.
+    void _finish_card();
+    // Traitor p attacks v, its partner in p's pact at index `pact`: both ends of the alliance go.
+    void _betray(int p, int v, std::size_t pact);
+    // Settles p's pact at index `pact` as kept or failed (won pacts are spent, Fianza absorbs).
+    void _resolve_pact(int p, std::size_t pact, bool ok);
+    std::deque<HitJob> _jobs;
+    std::optional<AttackCtx> _ctx;
 
     bool _over = false;
     int _winner = -1;

@@ -127,10 +127,13 @@ void Game::_drain(int amount) {
 
 void Game::_finish_game(int w) {
     if (_over) return;
+    _duda.reset();
     _over = true;
     _winner = w;
     waiting_for = -1;
     pending = Json::object();
+    _jobs.clear();
+    _ctx.reset();
     const std::string msg = w >= 0 ? fmt::sprintf("¡%s gana la partida!", _nm(w))
                                    : std::string("Nadie sobrevive: el Diablo se queda con todo.");
     _ev(record("t", "game_over", "winner", w, "msg", msg));

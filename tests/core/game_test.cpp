@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -13,6 +14,7 @@
 #include "core/match_log.h"
 #include "core/paths.h"
 #include "core/senses.h"
+#include "support/game_probe.h"
 #include "support/random_driver.h"
 
 using namespace vesko;
@@ -350,22 +352,34 @@ TEST(GameReplay, DeterminismSignature) {
             h = vesko::testing::fnv1a(h, fmt::format("{:016x}", r.signature));
         }
     }
-    EXPECT_EQ(fmt::format("{:016x}", h), "bd95c480a50f5c05");
+    EXPECT_EQ(fmt::format("{:016x}", h), "0a46a760828d6cbe");
 }
 
 TEST(GameSettle, AutomaticPassingIsBounded) {
+    // A table with no cards anywhere: every seat can only pass.
+    auto bare = [](int n, const Json& manual) {
+        auto g = std::make_unique<Game>(n, 8, QUIET);
+        g->deck.clear();
+        g->discard.clear();
+        for (Player& p : g->players) p.hand.clear();
+        GameProbe pr{*g};
+        pr.auto_pass() = true;
+        pr.manual() = manual.get<std::vector<int>>();
+        pr.settle();
+        return g;
+    };
     for (int n = 2; n <= 6; ++n) {
-        Game g(n, 8, {{"laws", false}});
-        EXPECT_EQ(int(of_type(g.log, "auto_pass").size()), 2 * n + 2);
-        EXPECT_EQ(g.waiting_for, g.current);
-        EXPECT_EQ((*of_type(g.log, "auto_pass")[0])["msg"],
-                  "Jugador 1 no puede hacer nada más: pasa el turno.");
-        const auto r = g.apply(Action::pass());
+        auto g = bare(n, Json::array());
+        const auto passes = of_type(g->log, "auto_pass");
+        ASSERT_EQ(int(passes.size()), 2 * n + 2);
+        EXPECT_EQ(g->waiting_for, g->current);
+        EXPECT_EQ((*passes[0])["msg"], "Jugador 1 no puede hacer nada más: pasa el turno.");
+        const auto r = g->apply(Action::pass());
         EXPECT_EQ(int(of_type(r.events, "auto_pass").size()), 2 * n + 2);
     }
-    Game manual(3, 8, {{"laws", false}, {"manual", {1}}});
-    EXPECT_EQ(of_type(manual.log, "auto_pass").size(), 1u);  // seat 0 is passed, seat 1 waits
-    EXPECT_EQ(manual.waiting_for, 1);
+    auto manual = bare(3, {1});
+    EXPECT_EQ(of_type(manual->log, "auto_pass").size(), 1u);  // seat 0 is passed, seat 1 waits
+    EXPECT_EQ(manual->waiting_for, 1);
     Game off(3, 8, {{"laws", false}, {"auto_pass", false}});
     EXPECT_TRUE(of_type(off.log, "auto_pass").empty());
     EXPECT_EQ(off.waiting_for, 0);

@@ -20,6 +20,15 @@ struct GameProbe {
     void drain(int amount) { g._drain(amount); }
     void settle() { g._settle(); }
     std::vector<int>& dealt() { return g._dealt; }
+    // Attack card `card` of p on t with skill s and meta m, as card play hands it over.
+    void play_attack(int p, std::string_view card, int t, std::string_view s = "", std::string_view m = "") {
+        g._play_attack(p, *Card::of(card), t, s, m);
+    }
+    const auto& jobs() const { return g._jobs; }
+    bool& auto_pass() { return g._auto_pass; }
+    std::vector<int>& manual() { return g._manual; }
+    const auto& duda() const { return g._duda; }
+    const auto& ctx() const { return g._ctx; }
 };
 
 }  // namespace vesko

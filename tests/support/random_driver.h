@@ -55,10 +55,11 @@ inline uint64_t log_signature(const Game& g) {
     return h;
 }
 
-// Cards in piles and hands. Cards on the table mid-rule are not counted here.
+// Cards in piles and hands, and those a pending Bola de Cristal is looking at.
 inline std::size_t cards_in_play(const Game& g) {
     std::size_t k = g.deck.size() + g.discard.size();
     for (const Player& p : g.players) k += p.hand.size();
+    if (g.pending.value("kind", "") == "bola") k += g.pending["cards"].size();
     return k;
 }
 
@@ -82,6 +83,12 @@ inline void check_invariants(const Game& g, std::size_t deck_size) {
     ASSERT_GE(g.waiting_for, 0);
     ASSERT_LT(g.waiting_for, g.n);
     ASSERT_FALSE(legal.empty()) << "a waiting match offers no action";
+    if (g.pending.empty()) {
+        ASSERT_EQ(g.waiting_for, g.current);
+        ASSERT_EQ(legal[0], Action::pass()) << "a free turn's list begins with pass";
+    } else {
+        ASSERT_EQ(g.pending.value("player", -1), g.waiting_for) << "the decider is the seat awaited";
+    }
     for (std::size_t i = 0; i < legal.size(); ++i)
         for (std::size_t j = i + 1; j < legal.size(); ++j)
             ASSERT_FALSE(legal[i] == legal[j]) << "duplicate action";
