@@ -142,7 +142,8 @@ QColor glow_color(QGraphicsWidget* card) {
         auto* img = dynamic_cast<ArtRect*>(child);
         if (!img) continue;
         for (const auto& [family, colour] : Juice::FAMILY_COLOR) {
-            const QString id = QStringLiteral("marco_") + QString::fromLatin1(family.data(), qsizetype(family.size()));
+            const QString id =
+                QStringLiteral("marco_") + QString::fromLatin1(family.data(), qsizetype(family.size()));
             if (img->id() == id && &img->image() == &Art::texture(id, 0)) return hex(colour);
         }
     }
@@ -372,7 +373,8 @@ void Juice::animate(QGraphicsObject* o, const Target& t, double seconds, QEasing
 
 void Juice::pop(QGraphicsWidget* panel) {
     if (!panel || !panel->scene() || !panel->isVisible()) return;
-    if (auto* old = panel->findChild<QAbstractAnimation*>(QString::fromLatin1(POP), Qt::FindDirectChildrenOnly)) {
+    if (auto* old =
+            panel->findChild<QAbstractAnimation*>(QString::fromLatin1(POP), Qt::FindDirectChildrenOnly)) {
         old->setObjectName(QString());
         old->stop();
     }

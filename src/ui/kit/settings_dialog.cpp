@@ -88,8 +88,9 @@ ModalRoot* Ui::settings(QGraphicsItem* parent, const OverlaySet& overlays, std::
     QObject::connect(close, &ButtonBase::pressed, root, [root] { root->close(); });
     vb->add(close);
     if (on_exit) {
-        Button* leave = button(QStringLiteral("Salir de la partida"),
-                               QStringLiteral("Abandonas la partida: online un bot te sustituye; en local se pierde."));
+        Button* leave =
+            button(QStringLiteral("Salir de la partida"),
+                   QStringLiteral("Abandonas la partida: online un bot te sustituye; en local se pierde."));
         QObject::connect(leave, &ButtonBase::pressed, root, [root, on_exit] {
             root->close();
             // From the event loop: leaving may take down the screen this button is on.

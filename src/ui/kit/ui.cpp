@@ -5,6 +5,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
 #include <QTimer>
+#include <cmath>
 
 #include "ui/kit/juice.h"
 
@@ -73,19 +74,20 @@ Modal Ui::modal_root(double width) {
 
     auto* centre = new QGraphicsWidget(m.root);
     centre->setAcceptedMouseButtons(Qt::NoButton);
-    centre->setMinimumSize(W, H);
-    centre->setMaximumSize(W, H);
     centre->setGeometry(0, 0, W, H);
-    auto* centring = new QGraphicsLinearLayout(Qt::Vertical, centre);
-    centring->setContentsMargins(0, 0, 0, 0);
 
-    auto* panel = new Panel();
+    // The panel keeps its preferred size (its layout resizes it as rows come)
+    // and the centre follows it.
+    auto* panel = new Panel(centre);
     panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     panel->setMinimumWidth(width);
     m.vb = new ListBox(Qt::Vertical, 14);
     panel->set_content(m.vb);
-    centring->addItem(panel);
-    centring->setAlignment(panel, Qt::AlignCenter);
+    QObject::connect(panel, &QGraphicsWidget::geometryChanged, centre, [panel] {
+        panel->setPos(std::round((W - panel->size().width()) / 2),
+                      std::round((H - panel->size().height()) / 2));
+    });
+    panel->resize(panel->effectiveSizeHint(Qt::PreferredSize));
     return m;
 }
 

@@ -50,10 +50,11 @@ class Ui {
     static constexpr double H = 1080;
 
     // A plain-text label of that size and colour; wrapping between words; at least min_w wide.
-    static Label* label(const QString& text, int size = 24, QColor color = Art::pal("hueso"), bool wrap = false,
-                        double min_w = 0);
+    static Label* label(const QString& text, int size = 24, QColor color = Art::pal("hueso"),
+                        bool wrap = false, double min_w = 0);
     // A button with that tooltip, font size and minimum height.
-    static Button* button(const QString& text, const QString& tip = QString(), int size = 26, double min_h = 56);
+    static Button* button(const QString& text, const QString& tip = QString(), int size = 26,
+                          double min_h = 56);
     // A dialog frame: root (dimmer, then a centring container holding a panel
     // at least `width` wide) and the panel's vertical list (spacing 14).
     static Modal modal_root(double width = 760);

@@ -264,7 +264,7 @@ class TextField : public QGraphicsWidget {
   private:
     class Editor;
     void contents_changed();
-    Editor* _editor;
+    Editor* _editor = nullptr;
     QString _placeholder;
     QFont _font;
     int _max_len = 0;
@@ -344,7 +344,7 @@ class Tooltip : public QGraphicsWidget {
   public:
     // Seconds the pointer rests on a widget before its tooltip shows.
     static constexpr double DELAY = 0.5;
-    static constexpr double Z = 126;
+    static constexpr double Z = 127;  // above option popups (126)
 
     // Shows `text` near the scene point `at` (kept inside the design space).
     static Tooltip* show_text(QGraphicsScene* scene, const QString& text, QPointF at);

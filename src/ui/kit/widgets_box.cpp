@@ -51,7 +51,12 @@ const Theme& kit_theme() {
 // ---- Label
 
 Label::Label(const QString& text, int size, QColor color, bool wrap, double min_w, QGraphicsItem* parent)
-    : QGraphicsWidget(parent), _text(text), _font(kit_theme().font), _color(color), _wrap(wrap), _min_w(min_w) {
+    : QGraphicsWidget(parent),
+      _text(text),
+      _font(kit_theme().font),
+      _color(color),
+      _wrap(wrap),
+      _min_w(min_w) {
     _font.setPixelSize(size);
     setAcceptedMouseButtons(Qt::NoButton);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -74,7 +79,7 @@ QSizeF Label::sizeHint(Qt::SizeHint which, const QSizeF& constraint) const {
     const double natural = std::ceil(m.horizontalAdvance(_text));
     const double line = std::ceil(m.height());
     if (!_wrap) return {std::max(_min_w, natural), line};
-    const double w = constraint.width() > 0 ? constraint.width()
+    const double w = constraint.width() > 0     ? constraint.width()
                      : which == Qt::MinimumSize ? std::max(_min_w, std::min(natural, WRAP_W))
                                                 : std::max(_min_w, std::min(natural, WRAP_W));
     QTextLayout layout(_text, _font);

@@ -125,8 +125,7 @@ void ButtonBase::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
 
 void ButtonBase::keyPressEvent(QKeyEvent* e) {
     const int k = e->key();
-    if (_disabled || e->isAutoRepeat() ||
-        (k != Qt::Key_Space && k != Qt::Key_Return && k != Qt::Key_Enter)) {
+    if (_disabled || e->isAutoRepeat() || (k != Qt::Key_Space && k != Qt::Key_Return && k != Qt::Key_Enter)) {
         QGraphicsWidget::keyPressEvent(e);
         return;
     }
@@ -199,12 +198,15 @@ void CheckBox::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
     const Theme& t = kit_theme();
     const double side = std::round(size().height() * 0.62);
     const QRectF box(2, std::round((size().height() - side) / 2), side, side);
-    const QColor border = disabled() ? Art::pal("purpura") : hovered() ? Art::pal("naranja") : Art::pal("ceniza");
+    const QColor border = disabled()  ? Art::pal("purpura")
+                          : hovered() ? Art::pal("naranja")
+                                      : Art::pal("ceniza");
     Fx::box(Tintable::apply(t.field.bg, tint()), Tintable::apply(border, tint()), 2).paint(p, box);
     if (checked()) p->fillRect(box.adjusted(6, 6, -6, -6), Tintable::apply(Art::pal("amarillo"), tint()));
     if (hasFocus() && !hovered()) {
         p->setPen(QPen(Tintable::apply(Art::pal("amarillo"), tint()), 1));
-        p->drawLine(QPointF(box.right() + 12, size().height() - 1.5), QPointF(size().width(), size().height() - 1.5));
+        p->drawLine(QPointF(box.right() + 12, size().height() - 1.5),
+                    QPointF(size().width(), size().height() - 1.5));
     }
     p->setFont(_font);
     p->setPen(text_color(t.check_text, t.check_hover, t.check_pressed, t.button.text_disabled));
@@ -261,7 +263,8 @@ void OptionList::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
     // The drop-down mark: a small triangle at the right.
     const double cx = size().width() - pad.width() - arrow / 2, cy = size().height() / 2;
-    const QPointF tri[3] = {{cx - arrow / 2, cy - arrow / 4}, {cx + arrow / 2, cy - arrow / 4}, {cx, cy + arrow / 3}};
+    const QPointF tri[3] = {
+        {cx - arrow / 2, cy - arrow / 4}, {cx + arrow / 2, cy - arrow / 4}, {cx, cy + arrow / 3}};
     p->setPen(Qt::NoPen);
     p->setBrush(ink);
     p->drawPolygon(tri, 3);

@@ -195,9 +195,6 @@ void TextField::contents_changed() {
     QTextCursor all(doc);
     all.select(QTextCursor::Document);
     all.mergeCharFormat(ink);
-    QTextCursor c = _editor->textCursor();
-    c.mergeCharFormat(ink);
-    _editor->setTextCursor(c);
     _fixing = false;
 
     // Keep the caret in view: slide the text left when it runs past the field.
@@ -220,7 +217,7 @@ QSizeF TextField::sizeHint(Qt::SizeHint which, const QSizeF& constraint) const {
 
 void TextField::resizeEvent(QGraphicsSceneResizeEvent* e) {
     QGraphicsWidget::resizeEvent(e);
-    contents_changed();
+    if (_editor) contents_changed();
 }
 
 void TextField::mousePressEvent(QGraphicsSceneMouseEvent* e) {
