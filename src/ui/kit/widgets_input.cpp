@@ -3,6 +3,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -114,6 +115,13 @@ void Slider::keyPressEvent(QKeyEvent* e) {
 class TextField::Editor : public QGraphicsTextItem {
   public:
     Editor(TextField* owner) : QGraphicsTextItem(owner), _owner(owner) {}
+
+    // Without the dashed focus rectangle of text items: the field's frame shows the focus.
+    void paint(QPainter* p, const QStyleOptionGraphicsItem* option, QWidget* widget) override {
+        QStyleOptionGraphicsItem plain(*option);
+        plain.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
+        QGraphicsTextItem::paint(p, &plain, widget);
+    }
 
   protected:
     void keyPressEvent(QKeyEvent* e) override {
