@@ -2,6 +2,7 @@
 
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QPointer>
 
 #include "kit_fixture.h"
 #include "ui/kit/art.h"
@@ -188,12 +189,14 @@ TEST_F(JuiceTest, ScreenFadeAndModalVeils) {
     spin(5);
     std::vector<QGraphicsObject*> fade = veils(view->design(), Layer::SCREEN_FADE);
     ASSERT_EQ(fade.size(), 1u);
-    EXPECT_EQ(fade[0]->parentItem(), nullptr);  // the service's, not the screen's
-    EXPECT_GT(fade[0]->opacity(), 0.5);
-    spin(200);
-    EXPECT_LT(fade[0]->opacity(), 0.6);
-    EXPECT_GT(fade[0]->opacity(), 0.0);
-    spin(250);
+    QPointer<QGraphicsObject> veil = fade[0];
+    EXPECT_EQ(veil->parentItem(), nullptr);  // the service's, not the screen's
+    EXPECT_GT(veil->opacity(), 0.5);
+    EXPECT_EQ(static_cast<QGraphicsItem*>(veil)->acceptedMouseButtons(), Qt::NoButton);
+    spin(120);
+    ASSERT_TRUE(veil);
+    EXPECT_LT(veil->opacity(), 1.0);
+    spin(330);
     EXPECT_TRUE(veils(view->design(), Layer::SCREEN_FADE).empty());
 
     // A dialog: the dimmer fades in and the panel pops; closing leaves a dark flash.

@@ -44,7 +44,7 @@ inline void write_wav(const QString& path, int frames = 2205) {
 }
 
 // The resource folder of the kit tests: the source assets plus effects.
-inline const QString& kit_res() {
+inline QString kit_res() {
     static QTemporaryDir dir;
     static const bool made = [] {
         const QDir src(QStringLiteral(VESKO_SOURCE_ASSETS));
@@ -55,9 +55,7 @@ inline const QString& kit_res() {
             write_wav(QDir(dir.path()).filePath(QStringLiteral("audio/%1.ogg").arg(id)));
         return true;
     }();
-    (void)made;
-    static const QString path = dir.path();
-    return path;
+    return made ? dir.path() : QString();
 }
 
 // How many times effect `id` started, per the effects trace.

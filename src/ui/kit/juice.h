@@ -37,7 +37,7 @@ class Juice {
     // Largest tilt of a card toward the pointer, in degrees.
     static constexpr double TILT = 6;
     // The cursor image: two 16 x 16 cells (arrow, pointing hand), relative to the resource folder.
-    static inline const char* CURSOR = "ui/ui_cursor.png";
+    static constexpr const char* CURSOR = "ui/ui_cursor.png";
 
     // Start-up: watch the kit's items, load the preferences, apply the window
     // mode, install the cursors (with a display), take F11 and fade in every

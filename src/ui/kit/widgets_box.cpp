@@ -79,9 +79,8 @@ QSizeF Label::sizeHint(Qt::SizeHint which, const QSizeF& constraint) const {
     const double natural = std::ceil(m.horizontalAdvance(_text));
     const double line = std::ceil(m.height());
     if (!_wrap) return {std::max(_min_w, natural), line};
-    const double w = constraint.width() > 0     ? constraint.width()
-                     : which == Qt::MinimumSize ? std::max(_min_w, std::min(natural, WRAP_W))
-                                                : std::max(_min_w, std::min(natural, WRAP_W));
+    const double w =
+        constraint.width() > 0 ? constraint.width() : std::max(_min_w, std::min(natural, WRAP_W));
     QTextLayout layout(_text, _font);
     const size_t lines = std::max<size_t>(1, lay_out(layout, w).size());
     return {w, std::ceil(lines * m.height())};
