@@ -34,7 +34,9 @@ class Label : public QGraphicsWidget {
     void set_text(const QString& text);
     // Paints in another colour.
     void set_color(QColor c);
+    // The text colour.
     QColor color() const { return _color; }
+    // The font at the label's size.
     const QFont& font_used() const { return _font; }
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
 
@@ -58,10 +60,13 @@ class ButtonBase : public QGraphicsWidget, public Tintable {
     // Disabled buttons are drawn greyed and never press; they still see hover.
     void set_disabled(bool d);
     bool disabled() const { return _disabled; }
+    // The pointer is over the button.
     bool hovered() const { return _hover; }
+    // The mouse button went down on it and is not yet up.
     bool held() const { return _down; }
     // The tooltip shown after the pointer rests on the button; empty = none.
     void set_tip(const QString& tip) { _tip = tip; }
+    // The tooltip text.
     const QString& tip() const { return _tip; }
 
   signals:
@@ -104,7 +109,9 @@ class Button : public ButtonBase {
     Q_PROPERTY(QString text READ text)
   public:
     Button(const QString& text, int size = 26, double min_h = 56, QGraphicsItem* parent = nullptr);
+    // The text shown.
     QString text() const { return _text; }
+    // Shows other text.
     void set_text(const QString& t);
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
 
@@ -123,7 +130,9 @@ class CheckBox : public ButtonBase {
     Q_PROPERTY(QString text READ text)
   public:
     CheckBox(const QString& text, int size = 26, QGraphicsItem* parent = nullptr);
+    // The text beside the box.
     QString text() const { return _text; }
+    // The box is ticked.
     bool checked() const { return _checked; }
     // Sets the tick without emitting `toggled`.
     void set_checked(bool c);
@@ -152,6 +161,7 @@ class OptionList : public ButtonBase {
   public:
     OptionList(const QStringList& items, int size = 24, QGraphicsItem* parent = nullptr);
     ~OptionList() override;
+    // The items, in their order.
     const QStringList& items() const { return _items; }
     // The chosen index (-1: none).
     int selected() const { return _selected; }
@@ -207,9 +217,11 @@ class Slider : public QGraphicsWidget {
     Q_OBJECT
   public:
     Slider(double min, double max, double step, QGraphicsItem* parent = nullptr);
+    // The value, always a whole number of steps from min and within [min, max].
     double value() const { return _value; }
     // Sets the value (snapped and clamped) without emitting `value_changed`.
     void set_value(double v);
+    // The ends of the range.
     double min() const { return _min; }
     double max() const { return _max; }
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
@@ -243,7 +255,9 @@ class TextField : public QGraphicsWidget {
     Q_PROPERTY(QString text READ text WRITE set_text)
   public:
     TextField(const QString& placeholder = QString(), int size = 28, QGraphicsItem* parent = nullptr);
+    // The text typed, as plain text.
     QString text() const;
+    // Replaces the text (line breaks fold into spaces).
     void set_text(const QString& t);
     // At most this many characters (0: no limit).
     void set_max_length(int n) { _max_len = n; }
@@ -278,6 +292,7 @@ class ListBox : public QGraphicsWidget {
     ListBox(Qt::Orientation o, double spacing, QGraphicsItem* parent = nullptr);
     // Appends a widget (which becomes a child of the box).
     void add(QGraphicsLayoutItem* item, Qt::Alignment align = Qt::Alignment());
+    // The layout holding the items, in order.
     QGraphicsLinearLayout* list() const { return _layout; }
 
   private:
@@ -291,6 +306,7 @@ class GridBox : public QGraphicsWidget {
     GridBox(int columns, double spacing, QGraphicsItem* parent = nullptr);
     // Puts a widget in the next cell.
     void add(QGraphicsLayoutItem* item);
+    // The layout holding the cells.
     QGraphicsGridLayout* grid() const { return _grid; }
 
   private:
@@ -317,10 +333,13 @@ class ScrollBox : public QGraphicsWidget {
     ScrollBox(QSizeF view_size, QGraphicsItem* parent = nullptr);
     // The widget scrolled; it becomes a child of the box.
     void set_content(QGraphicsWidget* content);
+    // The widget scrolled, or nullptr.
     QGraphicsWidget* content() const { return _content; }
     // How far the content is scrolled up, within [0, max_scroll()].
     double scroll() const { return _scroll; }
+    // The content's height past the view (0 when it fits).
     double max_scroll() const;
+    // Scrolls to `s`, clamped to [0, max_scroll()].
     void set_scroll(double s);
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
 
@@ -353,6 +372,7 @@ class Tooltip : public QGraphicsWidget {
     // The scene's tooltip when one is showing, else nullptr.
     static Tooltip* shown(QGraphicsScene* scene);
 
+    // The text shown.
     QString text() const { return _label->text(); }
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
 
