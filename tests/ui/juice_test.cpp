@@ -85,6 +85,34 @@ TEST_F(JuiceTest, ButtonFeelOnHoverPressAndRelease) {
     EXPECT_EQ(played("clic"), 1);
 }
 
+// A button that tells how many handlers listen to its clicks.
+struct Counted : Button {
+    using Button::Button;
+    int hooks() const { return receivers(SIGNAL(pressed())); }
+};
+
+TEST_F(JuiceTest, DecoratedOnceAndGoneItemsSkipped) {
+    auto* b = new Counted("Otra vez", 26, 56, screen());
+    b->setPos(300, 300);
+    Button* gone = Ui::button("Se va");
+    gone->setParentItem(screen());
+    delete gone;  // before the end of the frame
+    spin(20);
+    EXPECT_EQ(b->hooks(), 1);
+    // Out of the scene and back: it enters again but keeps its one decoration.
+    view->design().removeItem(b);
+    b->setParentItem(screen());
+    spin(20);
+    EXPECT_EQ(b->hooks(), 1);
+    pointer->move(centre_of(b));
+    spin(100);
+    pointer->press(centre_of(b));
+    pointer->release(centre_of(b));
+    spin(20);
+    EXPECT_EQ(played("hover_boton"), 1);
+    EXPECT_EQ(played("clic"), 1);
+}
+
 TEST_F(JuiceTest, CardsTiltGlowAndComeBack) {
     // A table card (card-shaped, with a pact frame), a hand card of any shape,
     // and two images that are never decorated.

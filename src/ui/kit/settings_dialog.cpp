@@ -1,6 +1,7 @@
 // The settings dialog "Ajustes": volumes, mute, screen options, window mode.
 // Every change takes effect and is saved at once; "Cerrar" only closes.
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 #include <cmath>
 
@@ -38,10 +39,12 @@ ListBox* volume_row(const QString& name, const QString& key) {
 CheckBox* pref_box(const QString& text, bool* pref, const OverlaySet& overlays) {
     auto* box = new CheckBox(text, 26);
     box->set_checked(*pref);
-    QObject::connect(box, &CheckBox::toggled, box, [pref, overlays](bool on) {
+    // The overlays may belong to a screen other than the dialog's parent: hold them guarded.
+    QPointer<CrtOverlay> crt = overlays.crt;
+    QObject::connect(box, &CheckBox::toggled, box, [pref, crt](bool on) {
         *pref = on;
         Cfg::save_prefs();
-        if (overlays.crt) Fx::apply_options(overlays);
+        if (crt) Fx::apply_options(OverlaySet{nullptr, nullptr, crt});
     });
     return box;
 }
