@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/card.h"
+#include "ui/kit/watch.h"
 #include "ui/shell/paths.h"
 
 namespace vesko {
@@ -257,6 +258,8 @@ ArtRect::ArtRect(const QString& id, int frame, QGraphicsItem* parent)
     setMinimumSize(0, 0);
     const ArtInfo a = Art::info(id);
     resize(a.frame_w, a.frame_h);
+    // Built straight into a scene: itemChange ran before this class existed.
+    if (scene()) Watch::notice(this);
 }
 
 void ArtRect::show_frame(const QString& id, int frame) {
@@ -267,7 +270,21 @@ void ArtRect::show_frame(const QString& id, int frame) {
 
 void ArtRect::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter->drawImage(rect(), *_image);
+    if (tint() == QVector3D(1, 1, 1)) {
+        painter->drawImage(rect(), *_image);
+        return;
+    }
+    if (_tinted_of != _image || _tinted_by != tint()) {
+        _tinted = Tintable::apply(*_image, tint());
+        _tinted_of = _image;
+        _tinted_by = tint();
+    }
+    painter->drawImage(rect(), _tinted);
+}
+
+QVariant ArtRect::itemChange(GraphicsItemChange change, const QVariant& value) {
+    if (change == ItemSceneHasChanged && scene()) Watch::notice(this);
+    return QGraphicsWidget::itemChange(change, value);
 }
 
 }  // namespace vesko

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/json.h"
+#include "ui/kit/tint.h"
 
 namespace vesko {
 
@@ -32,8 +33,9 @@ struct ArtInfo {
 };
 
 // Image widget of one art frame: nearest-neighbour scaling to any size, no
-// minimum size, lets the mouse through.
-class ArtRect : public QGraphicsWidget {
+// minimum size, lets the mouse through. It paints through its tint and tells
+// the feel service when it enters a scene.
+class ArtRect : public QGraphicsWidget, public Tintable {
   public:
     ArtRect(const QString& id, int frame, QGraphicsItem* parent = nullptr);
     // Shows another frame of the same or another art id.
@@ -44,9 +46,17 @@ class ArtRect : public QGraphicsWidget {
     const QString& id() const { return _id; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+  protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    QGraphicsItem* tinted_item() override { return this; }
+
   private:
     QString _id;
     const QImage* _image;
+    // The tinted copy of the frame, remade when the frame or the tint changes.
+    QImage _tinted;
+    const QImage* _tinted_of = nullptr;
+    QVector3D _tinted_by;
 };
 
 class Art {

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "ui/kit/cfg.h"
+#include "ui/kit/juice.h"
 #include "ui/shell/frame_ticker.h"
 #include "ui/shell/shell_view.h"
 
@@ -32,11 +33,10 @@ int run_client(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("vesko"));
     QCoreApplication::setOrganizationName(QString());
 
-    Cfg::load_prefs();
     ShellView view(true);
     Cfg::set_window(&view);
-    view.on_key(Qt::Key_F11, [] { Cfg::toggle_fullscreen(); });
-    Cfg::apply_window();
+    // Preferences, window mode, cursors, F11 and screen fades, before the first screen.
+    Juice::start(&view);
     if (!view.isVisible()) view.show();
     view.host().change_screen(QStringLiteral("title"));
 
