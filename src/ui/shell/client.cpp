@@ -5,6 +5,7 @@
 
 #include "ui/kit/cfg.h"
 #include "ui/kit/juice.h"
+#include "ui/kit/sfx.h"
 #include "ui/shell/frame_ticker.h"
 #include "ui/shell/shell_view.h"
 
@@ -37,6 +38,9 @@ int run_client(int argc, char** argv) {
     Cfg::set_window(&view);
     // Preferences, window mode, cursors, F11 and screen fades, before the first screen.
     Juice::start(&view);
+    // Buses, volumes and the effects pool before anything can sound; the music
+    // service will make the same call when it starts.
+    Sfx::apply();
     if (!view.isVisible()) view.show();
     view.host().change_screen(QStringLiteral("title"));
 
