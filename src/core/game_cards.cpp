@@ -197,6 +197,8 @@ void Game::_duda_choose(std::string_view v) {
 }
 
 void Game::_duda_apply() {
+    // A doubter who fell for doubting may have ended the match, which drops the context.
+    if (!_duda) return;
     const Duda d = *_duda;
     _duda.reset();
     pending = Json::object();

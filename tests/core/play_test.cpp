@@ -602,6 +602,17 @@ TEST(CartaFalsa, Doubts) {
         g->apply(Action::choose("creer"));
         EXPECT_TRUE(g->players[1].skip);
     }
+    {  // a doubter who falls for doubting a truthful card ends the match: the card does nothing more
+        auto g = table(2, {cards({"garra", "cartafalsa"}), cards({"caliz"})});
+        g->players[1].souls = 1;
+        play(*g, "play garra @1 +cartafalsa as=garra");
+        const std::size_t mark = g->log.size();
+        g->apply(Action::choose("dudar"));
+        EXPECT_EQ(since(*g, mark), (std::vector<std::string>{"duda", "damage", "eliminated", "game_over"}));
+        EXPECT_TRUE(g->is_over());
+        EXPECT_EQ(g->winner(), 0);
+        EXPECT_FALSE(GameProbe{*g}.duda());
+    }
 }
 
 TEST(Abilities, MirageUmbraAndDirectora) {
