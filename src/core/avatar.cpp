@@ -24,10 +24,10 @@ const std::array<std::pair<std::string_view, std::string_view>, Avatar::CHARS> A
     {"Tentación", "Quien le quita almas con un golpe le entrega 1 carta al azar de su mano."},  // sucubo
     {"Lo he visto todo",
      "La Maldición, el veneno del Beso de Araña, la Cadena y el turno perdido del Titiritero "
-     "no le afectan."},  // diablilla
+     "no le afectan, y sus golpes no le dan cartas al Súcubo."},  // diablilla
     {"Espejismos",
      "Una vez por partida, por 2 PA, crea una copia de sí mismo que absorbe el próximo "
-     "golpe."},  // embustero
+     "golpe que le haría daño."},  // embustero
     {"Sed de sangre",
      "Cuando un golpe de su Ataque le quita almas a un rival, recupera 1 alma (una vez por "
      "turno)."},  // automata

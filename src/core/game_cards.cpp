@@ -58,8 +58,6 @@ void Game::_play_utility(int p, Card c, int t, std::string_view part) {
     } else if (id == "llave") {
         if (const int k = part_index(part); k >= 0) _part_back(p, k);
     } else if (id == "destinos") {
-        // Two empty hands (possible after a trembling hand) exchange nothing.
-        if (pl.hand.empty() && players[t].hand.empty()) return;
         std::swap(pl.hand, players[t].hand);
         _ev(record("t", "steal", "player", p, "target", t, "msg",
                    fmt::sprintf("%s y %s intercambian sus manos.", _nm(p), _nm(t))));
@@ -199,6 +197,8 @@ void Game::_duda_choose(std::string_view v) {
 }
 
 void Game::_duda_apply() {
+    // A doubter who fell for doubting may have ended the match, which drops the context.
+    if (!_duda) return;
     const Duda d = *_duda;
     _duda.reset();
     pending = Json::object();

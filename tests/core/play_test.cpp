@@ -504,26 +504,40 @@ TEST(TremblingHand, RedirectsOnlyWhereTheCardMayGo) {
     EXPECT_EQ(g->rng, before);
 }
 
-TEST(TremblingHand, ManoAjenaOntoAnEmptyHandTakesNothing) {
-    int seen = 0;
-    for (int seed = 1; seed <= 300 && seen < 3; ++seed) {
-        auto g = table(3, {cards({"mano"}), cards({"hoz", "garra"}), {}});
-        g->players[0].parts[MANOS] = PartState::Perdida;
-        g->rng = Rng(seed);
-        const std::size_t mark = g->log.size();
-        play(*g, "play mano @1");
-        if (last(*g, "play")["target"] != 2) continue;
-        ++seen;
-        EXPECT_EQ(since(*g, mark), (std::vector<std::string>{"shake", "play"}));
-        EXPECT_TRUE(g->players[0].hand.empty());
-        EXPECT_EQ(g->players[1].hand.size(), 2u);
-        // The tremble's two draws and nothing for the empty hand.
-        Rng expected(seed);
-        expected.real();
-        expected.index(2);
-        EXPECT_EQ(g->rng, expected);
+TEST(TremblingHand, OntoAnEmptyHand) {
+    // Mano Ajena takes nothing; Barajar Destinos with both hands empty exchanges nothing but still says so.
+    struct Case {
+        const char* card;
+        std::vector<std::string> events;
+        std::string msg;  // of the last event
+    };
+    const std::vector<Case> cases = {
+        {"mano", {"shake", "play"}, "Jugador 1 juega Mano Ajena contra Jugador 3."},
+        {"destinos", {"shake", "play", "steal"}, "Jugador 1 y Jugador 3 intercambian sus manos."},
+    };
+    for (const Case& c : cases) {
+        int seen = 0;
+        for (int seed = 1; seed <= 300 && seen < 3; ++seed) {
+            auto g = table(3, {cards({c.card}), cards({"hoz", "garra"}), {}});
+            g->players[0].parts[MANOS] = PartState::Perdida;
+            g->rng = Rng(seed);
+            const std::size_t mark = g->log.size();
+            play(*g, std::string("play ") + c.card + " @1");
+            if (last(*g, "play")["target"] != 2) continue;
+            ++seen;
+            EXPECT_EQ(since(*g, mark), c.events) << c.card;
+            EXPECT_EQ((*g->log.back())["msg"], c.msg) << c.card;
+            EXPECT_TRUE(g->players[0].hand.empty()) << c.card;
+            EXPECT_TRUE(g->players[2].hand.empty()) << c.card;
+            EXPECT_EQ(g->players[1].hand.size(), 2u) << c.card;
+            // The tremble's two draws and nothing for the empty hand.
+            Rng expected(seed);
+            expected.real();
+            expected.index(2);
+            EXPECT_EQ(g->rng, expected) << c.card;
+        }
+        EXPECT_GT(seen, 0) << c.card;
     }
-    EXPECT_GT(seen, 0);
 }
 
 TEST(CartaFalsa, Doubts) {
@@ -587,6 +601,17 @@ TEST(CartaFalsa, Doubts) {
         g->apply(Action::choose("creer"));
         g->apply(Action::choose("creer"));
         EXPECT_TRUE(g->players[1].skip);
+    }
+    {  // a doubter who falls for doubting a truthful card ends the match: the card does nothing more
+        auto g = table(2, {cards({"garra", "cartafalsa"}), cards({"caliz"})});
+        g->players[1].souls = 1;
+        play(*g, "play garra @1 +cartafalsa as=garra");
+        const std::size_t mark = g->log.size();
+        g->apply(Action::choose("dudar"));
+        EXPECT_EQ(since(*g, mark), (std::vector<std::string>{"duda", "damage", "eliminated", "game_over"}));
+        EXPECT_TRUE(g->is_over());
+        EXPECT_EQ(g->winner(), 0);
+        EXPECT_FALSE(GameProbe{*g}.duda());
     }
 }
 
