@@ -252,6 +252,9 @@ void Game::_hit(const HitJob& h) {
     const int s = h.src;
     const int t = h.target;
     Player& tp = players[t];
+    // A hit sent back onto an attacker who went to the gulag meanwhile is dropped
+    // like a queued one: no mirage, no ability, no Juramento share.
+    if (!tp.alive || tp.gulag_wait) return;
     if (h.kind == HitKind::Curse) {
         if (tp.char_id == "diablilla") {
             _ability_event(t);

@@ -745,6 +745,58 @@ TEST(Attack, AHitOnASeatThatFellOrWaitsForTheGulagIsDropped) {
     }
 }
 
+TEST(Attack, AHitSentBackOntoAnAttackerAtTheGulagIsDropped) {
+    struct Case {
+        const char* name;
+        const char* defence;
+        std::function<void(Game&)> setup;
+        std::vector<std::string> events;  // the answer of seat 2
+    };
+    const std::vector<Case> cases = {
+        {"its mirage stays", "espejo", [](Game& g) { g.players[0].mirage = true; }, {"reflect"}},
+        {"no Carnicera bonus",
+         "espejo",
+         [](Game& g) {
+             g.players[2].char_id = "carnicera";
+             g.players[0].parts[OJOS] = PartState::Perdida;
+         },
+         {"reflect"}},
+        // Carnicera makes the return hit 2, which a Juramento would split
+        {"its Juramento partner pays nothing",
+         "vudu",
+         [](Game& g) {
+             g.players[2].char_id = "carnicera";
+             g.players[0].parts[OJOS] = PartState::Perdida;
+             g.players[0].pacts = {pact("juramento", 3)};
+             g.players[3].pacts = {pact("juramento", 0)};
+         },
+         {"reflect", "damage"}},
+    };
+    for (const Case& c : cases) {
+        Table t(4, {{"gulag", true}});
+        // Hoz: seat 1 falls at once and its Última Palabra sends the attacker to the gulag
+        t.g.players[0].souls = 3;
+        t.g.players[1].souls = 1;
+        t.g.players[1].pacts = {pact("ultima", -1, -1, 0)};
+        t.g.players[1].parts.fill(PartState::Perdida);
+        t.g.players[1].max_souls = 3;
+        t.g.players[2].hand = cards({c.defence});
+        t.g.players[3].shield = true;
+        c.setup(t.g);
+        const bool mirage = t.g.players[0].mirage;
+        t.pr.play_attack(0, "hoz", -1);
+        ASSERT_TRUE(t.g.players[0].gulag_wait) << c.name;
+        ASSERT_TRUE(t.reaction_for(2)) << c.name;
+        const auto from = t.mark();
+        ASSERT_TRUE(t.g.apply(react(c.defence)).accepted) << c.name;
+        EXPECT_EQ(t.since(from), c.events) << c.name;
+        EXPECT_EQ(t.g.players[0].mirage, mirage) << c.name;
+        EXPECT_EQ(t.g.players[0].souls, 0) << c.name;
+        EXPECT_EQ(t.g.players[3].souls, 5) << c.name;
+        EXPECT_EQ(t.g.pending.value("kind", ""), "gulag") << c.name;
+    }
+}
+
 TEST(Attack, TheMatchEndingMidQueueStopsEverything) {
     Table t(3);
     Player& a = t.g.players[0];
