@@ -620,6 +620,42 @@ TEST(CardEnd, HealsAfterTheLastHit) {
     }
 }
 
+TEST(CardEnd, AnAttackerSentToTheGulagHealsNothing) {
+    struct Case {
+        const char* name;
+        int n;
+        const char* card;
+        int target;
+        const char* skill;
+        std::vector<std::vector<std::string_view>> hands;  // seats 1 on
+        std::vector<std::string> answers;                  // one react per reaction, in order
+    };
+    const std::vector<Case> cases = {
+        {"Guadaña", 3, "guadana", 1, "", {{"vudu"}}, {"vudu"}},
+        {"Eco de Sangre", 3, "colmillo", 1, "ecosangre", {{"vudu"}}, {"vudu"}},
+        // the mirror sends it to the gulag, then Chivo hands its hit to seat 3
+        {"Autómata", 4, "hoz", -1, "", {{"espejo"}, {"chivo"}, {}}, {"espejo", "chivo"}},
+    };
+    for (const Case& c : cases) {
+        Table t(c.n, {{"gulag", true}});
+        Player& a = t.g.players[0];
+        const bool automata = std::string(c.name) == "Autómata";
+        if (automata) a.char_id = "automata";
+        a.souls = automata ? 1 : 2;
+        for (std::size_t i = 0; i < c.hands.size(); ++i)
+            for (auto id : c.hands[i]) t.g.players[i + 1].hand.push_back(*Card::of(id));
+        const auto from = t.mark();
+        t.pr.play_attack(0, c.card, c.target, c.skill);
+        for (const std::string& d : c.answers)
+            ASSERT_TRUE(t.g.apply(react(d)).accepted) << c.name << " " << d;
+        const auto events = t.since(from);
+        EXPECT_TRUE(a.gulag_wait) << c.name;
+        EXPECT_EQ(a.souls, 0) << c.name;
+        EXPECT_EQ(std::count(events.begin(), events.end(), "heal"), 0) << c.name;
+        EXPECT_EQ(t.g.pending.value("kind", ""), "gulag") << c.name;
+    }
+}
+
 // ---- pacts an attack touches ----
 
 TEST(Pacts, AttackingAnAllyBetraysTheAlliance) {
