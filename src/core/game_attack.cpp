@@ -252,6 +252,9 @@ void Game::_hit(const HitJob& h) {
     const int s = h.src;
     const int t = h.target;
     Player& tp = players[t];
+    // A hit sent back onto an attacker who went to the gulag meanwhile is dropped
+    // like a queued one: no mirage, no ability, no Juramento share.
+    if (!tp.alive || tp.gulag_wait) return;
     if (h.kind == HitKind::Curse) {
         if (tp.char_id == "diablilla") {
             _ability_event(t);
@@ -290,8 +293,8 @@ void Game::_hit(const HitJob& h) {
     if (lost <= 0 || !sp) return;
 
     Player& src = players[s];
-    if (s != t && attacker && src.char_id == "automata" && src.alive && src.souls < src.max_souls &&
-        src.sed != turn_id) {
+    if (s != t && attacker && src.char_id == "automata" && src.alive && !src.gulag_wait &&
+        src.souls < src.max_souls && src.sed != turn_id) {
         src.sed = turn_id;
         _ability_event(s);
         _heal(s, 1);
@@ -317,8 +320,10 @@ void Game::_finish_card() {
     if (_ctx) {
         const AttackCtx ctx = *_ctx;
         const int a = ctx.src;
-        if (ctx.card == "guadana" && ctx.out > 0 && players[a].alive) _heal(a, 1);
-        if (ctx.skill == "ecosangre" && ctx.out > 0 && players[a].alive) _heal(a, ctx.amp ? 2 : 1);
+        // An attacker sent to the gulag by a hit sent back stays at no souls until it bets.
+        const bool heals = ctx.out > 0 && players[a].alive && !players[a].gulag_wait;
+        if (ctx.card == "guadana" && heals) _heal(a, 1);
+        if (ctx.skill == "ecosangre" && heals) _heal(a, ctx.amp ? 2 : 1);
         if (ctx.oxo) {
             const int k = find_pact(players[a].pacts, "ojoporojo");
             if (k >= 0) {

@@ -620,6 +620,42 @@ TEST(CardEnd, HealsAfterTheLastHit) {
     }
 }
 
+TEST(CardEnd, AnAttackerSentToTheGulagHealsNothing) {
+    struct Case {
+        const char* name;
+        int n;
+        const char* card;
+        int target;
+        const char* skill;
+        std::vector<std::vector<std::string_view>> hands;  // seats 1 on
+        std::vector<std::string> answers;                  // one react per reaction, in order
+    };
+    const std::vector<Case> cases = {
+        {"Guadaña", 3, "guadana", 1, "", {{"vudu"}}, {"vudu"}},
+        {"Eco de Sangre", 3, "colmillo", 1, "ecosangre", {{"vudu"}}, {"vudu"}},
+        // the mirror sends it to the gulag, then Chivo hands its hit to seat 3
+        {"Autómata", 4, "hoz", -1, "", {{"espejo"}, {"chivo"}, {}}, {"espejo", "chivo"}},
+    };
+    for (const Case& c : cases) {
+        Table t(c.n, {{"gulag", true}});
+        Player& a = t.g.players[0];
+        const bool automata = std::string(c.name) == "Autómata";
+        if (automata) a.char_id = "automata";
+        a.souls = automata ? 1 : 2;
+        for (std::size_t i = 0; i < c.hands.size(); ++i)
+            for (auto id : c.hands[i]) t.g.players[i + 1].hand.push_back(*Card::of(id));
+        const auto from = t.mark();
+        t.pr.play_attack(0, c.card, c.target, c.skill);
+        for (const std::string& d : c.answers)
+            ASSERT_TRUE(t.g.apply(react(d)).accepted) << c.name << " " << d;
+        const auto events = t.since(from);
+        EXPECT_TRUE(a.gulag_wait) << c.name;
+        EXPECT_EQ(a.souls, 0) << c.name;
+        EXPECT_EQ(std::count(events.begin(), events.end(), "heal"), 0) << c.name;
+        EXPECT_EQ(t.g.pending.value("kind", ""), "gulag") << c.name;
+    }
+}
+
 // ---- pacts an attack touches ----
 
 TEST(Pacts, AttackingAnAllyBetraysTheAlliance) {
@@ -742,6 +778,58 @@ TEST(Attack, AHitOnASeatThatFellOrWaitsForTheGulagIsDropped) {
         EXPECT_TRUE(t.pr.jobs().empty());
         // with the gulag on, its decision comes once the attack is over
         EXPECT_EQ(t.g.pending.value("kind", ""), gulag ? "gulag" : "") << gulag;
+    }
+}
+
+TEST(Attack, AHitSentBackOntoAnAttackerAtTheGulagIsDropped) {
+    struct Case {
+        const char* name;
+        const char* defence;
+        std::function<void(Game&)> setup;
+        std::vector<std::string> events;  // the answer of seat 2
+    };
+    const std::vector<Case> cases = {
+        {"its mirage stays", "espejo", [](Game& g) { g.players[0].mirage = true; }, {"reflect"}},
+        {"no Carnicera bonus",
+         "espejo",
+         [](Game& g) {
+             g.players[2].char_id = "carnicera";
+             g.players[0].parts[OJOS] = PartState::Perdida;
+         },
+         {"reflect"}},
+        // Carnicera makes the return hit 2, which a Juramento would split
+        {"its Juramento partner pays nothing",
+         "vudu",
+         [](Game& g) {
+             g.players[2].char_id = "carnicera";
+             g.players[0].parts[OJOS] = PartState::Perdida;
+             g.players[0].pacts = {pact("juramento", 3)};
+             g.players[3].pacts = {pact("juramento", 0)};
+         },
+         {"reflect", "damage"}},
+    };
+    for (const Case& c : cases) {
+        Table t(4, {{"gulag", true}});
+        // Hoz: seat 1 falls at once and its Última Palabra sends the attacker to the gulag
+        t.g.players[0].souls = 3;
+        t.g.players[1].souls = 1;
+        t.g.players[1].pacts = {pact("ultima", -1, -1, 0)};
+        t.g.players[1].parts.fill(PartState::Perdida);
+        t.g.players[1].max_souls = 3;
+        t.g.players[2].hand = cards({c.defence});
+        t.g.players[3].shield = true;
+        c.setup(t.g);
+        const bool mirage = t.g.players[0].mirage;
+        t.pr.play_attack(0, "hoz", -1);
+        ASSERT_TRUE(t.g.players[0].gulag_wait) << c.name;
+        ASSERT_TRUE(t.reaction_for(2)) << c.name;
+        const auto from = t.mark();
+        ASSERT_TRUE(t.g.apply(react(c.defence)).accepted) << c.name;
+        EXPECT_EQ(t.since(from), c.events) << c.name;
+        EXPECT_EQ(t.g.players[0].mirage, mirage) << c.name;
+        EXPECT_EQ(t.g.players[0].souls, 0) << c.name;
+        EXPECT_EQ(t.g.players[3].souls, 5) << c.name;
+        EXPECT_EQ(t.g.pending.value("kind", ""), "gulag") << c.name;
     }
 }
 

@@ -70,6 +70,9 @@ inline void check_invariants(const Game& g, std::size_t deck_size) {
         const Player& p = g.players[s];
         ASSERT_GE(p.souls, 0);
         ASSERT_LE(p.souls, p.max_souls);
+        if (p.gulag_wait) {
+            ASSERT_EQ(p.souls, 0) << "a seat at the gulag holds no souls until it bets";
+        }
         if (!p.alive) {
             ASSERT_TRUE(p.hand.empty());
         }
