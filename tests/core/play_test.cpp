@@ -13,11 +13,14 @@
 #include "core/card.h"
 #include "core/casino/ley.h"
 #include "core/game.h"
+#include "support/events.h"
 #include "support/game_probe.h"
 #include "support/random_driver.h"
 
 using namespace vesko;
 using vesko::testing::cards;
+using vesko::testing::last;
+using vesko::testing::since;
 
 namespace {
 
@@ -39,20 +42,6 @@ std::vector<std::string> shown(const std::vector<Action>& list) {
     std::vector<std::string> out;
     for (const Action& a : list) out.push_back(show(a));
     return out;
-}
-
-std::vector<std::string> since(const Game& g, std::size_t from) {
-    std::vector<std::string> out;
-    for (std::size_t i = from; i < g.log.size(); ++i) out.push_back((*g.log[i])["t"]);
-    return out;
-}
-
-const Json& last(const Game& g, const std::string& type) {
-    for (auto it = g.log.rbegin(); it != g.log.rend(); ++it)
-        if ((**it)["t"] == type) return **it;
-    static const Json none;
-    ADD_FAILURE() << "no event " << type;
-    return none;
 }
 
 int count(const Game& g, std::size_t from, const std::string& type) {

@@ -5,6 +5,7 @@
 #include "core/card.h"
 #include "core/game.h"
 #include "core/skills.h"
+#include "support/events.h"
 #include "support/random_driver.h"
 
 using namespace vesko;
@@ -93,13 +94,6 @@ TEST(Skills, FianzaAndRescisionNeedTwoSouls) {
         EXPECT_EQ(Skills::pact_options(g, 0, "rescision").size(), expected) << souls;
         EXPECT_EQ(Skills::pact_options(g, 0, "prorroga").size(), 1u) << souls;
     }
-}
-
-// The types of the events recorded since `from`.
-std::vector<std::string> since(const Game& g, std::size_t from) {
-    std::vector<std::string> out;
-    for (std::size_t i = from; i < g.log.size(); ++i) out.push_back((*g.log[i])["t"]);
-    return out;
 }
 
 const Json& last_event(const Game& g) {

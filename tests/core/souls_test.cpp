@@ -6,11 +6,14 @@
 
 #include "core/card.h"
 #include "core/game.h"
+#include "support/events.h"
 #include "support/game_probe.h"
 #include "support/random_driver.h"
 
 using namespace vesko;
 using vesko::testing::cards;
+using vesko::testing::last;
+using vesko::testing::since;
 
 namespace {
 
@@ -20,21 +23,6 @@ const Json GULAG = {{"auto_pass", false}, {"laws", false}, {"gulag", true}};
 Json with(Json base, const Json& more) {
     base.update(more);
     return base;
-}
-
-// The types of the events recorded since `from`.
-std::vector<std::string> since(const Game& g, std::size_t from) {
-    std::vector<std::string> out;
-    for (std::size_t i = from; i < g.log.size(); ++i) out.push_back((*g.log[i])["t"]);
-    return out;
-}
-
-const Json& last(const Game& g, const std::string& type) {
-    for (auto it = g.log.rbegin(); it != g.log.rend(); ++it)
-        if ((**it)["t"] == type) return **it;
-    static const Json none;
-    ADD_FAILURE() << "no event " << type;
-    return none;
 }
 
 Pact pact(std::string id, int target = -1) {
