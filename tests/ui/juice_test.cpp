@@ -172,12 +172,22 @@ TEST_F(JuiceTest, CardsTiltGlowAndComeBack) {
     EXPECT_NEAR(glow->opacity(), 0, 1e-6);
     EXPECT_EQ(table->zValue(), 0);
 
+    // A screen that rebuilds the card's contents takes the glow along; the next hover makes another.
+    qDeleteAll(table->childItems());
+    EXPECT_EQ(Juice::glow_of(table), nullptr);
+    pointer->move(centre_of(table));
+    spin(250);
+    ASSERT_TRUE(Juice::glow_of(table));
+    EXPECT_NEAR(Juice::glow_of(table)->opacity(), 0.5, 1e-6);
+    pointer->move(QPointF(1500, 900));
+    spin(300);
+
     // A hand card never glows.
     pointer->move(centre_of(hand));
     spin(250);
     EXPECT_NEAR(hand->scale(), 1.13, 1e-6);
     EXPECT_EQ(Juice::glow_of(hand), nullptr);
-    EXPECT_EQ(played("hover_carta"), 2);
+    EXPECT_EQ(played("hover_carta"), 3);
 }
 
 TEST_F(JuiceTest, GlowColourFromTheTagElseOrange) {

@@ -48,11 +48,20 @@ inline QString kit_res() {
     static QTemporaryDir dir;
     static const bool made = [] {
         const QDir src(QStringLiteral(VESKO_SOURCE_ASSETS));
+        const QDir out(dir.path());
         for (const QString& e : src.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-            QFile::link(src.filePath(e), QDir(dir.path()).filePath(e));
-        QDir(dir.path()).mkpath(QStringLiteral("audio"));
-        for (const char* id : {"hover_boton", "hover_carta", "clic"})
-            write_wav(QDir(dir.path()).filePath(QStringLiteral("audio/%1.ogg").arg(id)));
+            if (e != QLatin1String("audio")) QFile::link(src.filePath(e), out.filePath(e));
+        // A folder of its own, file by file: the test effects below must never
+        // be written through a link into the source assets.
+        out.mkpath(QStringLiteral("audio"));
+        const QDir audio(src.filePath(QStringLiteral("audio")));
+        for (const QString& e : audio.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            QFile::link(audio.filePath(e), out.filePath(QStringLiteral("audio/") + e));
+        for (const char* id : {"hover_boton", "hover_carta", "clic"}) {
+            const QString path = out.filePath(QStringLiteral("audio/%1.ogg").arg(id));
+            QFile::remove(path);  // the link, not the source file
+            write_wav(path);
+        }
         return true;
     }();
     return made ? dir.path() : QString();

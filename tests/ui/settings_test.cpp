@@ -145,6 +145,19 @@ TEST_F(SettingsTest, RowsFromTheTitleAndFromTheMatch) {
     EXPECT_TRUE(open.isNull());
 }
 
+TEST_F(SettingsTest, LeavingIsDroppedWhenItsScreenWentFirst) {
+    int exits = 0;
+    ModalRoot* dlg = Ui::settings(screen(), OverlaySet(), [&] { ++exits; });
+    spin(300);
+    QPointer<Screen> match = screen();
+    // A change of screen already queued runs before the leave action would.
+    view->host().change_screen("prueba");
+    pointer->click(centre_of(find<Button>(dlg, "Salir de la partida")));
+    spin(20);
+    ASSERT_TRUE(match.isNull());
+    EXPECT_EQ(exits, 0);
+}
+
 TEST_F(SettingsTest, ChangesTakeEffectAndAreSavedAtOnce) {
     const OverlaySet overlays = Fx::install(screen());
     ModalRoot* dlg = Ui::settings(screen(), overlays);

@@ -127,6 +127,23 @@ TEST_F(WidgetsTest, TooltipShowsAfterTheDelayAndHidesOnLeave) {
     EXPECT_EQ(tip->acceptedMouseButtons(), Qt::NoButton);
     pointer->move(QPointF(50, 50));
     EXPECT_EQ(Tooltip::shown(&view->design()), nullptr);
+
+    // A button that goes away while its tooltip shows takes the tooltip along,
+    // also when its screen left the scene first.
+    for (const bool screen_left_first : {false, true}) {
+        pointer->move(centre_of(b));
+        spin(700);
+        ASSERT_TRUE(Tooltip::shown(&view->design()));
+        if (screen_left_first) view->design().removeItem(screen());
+        delete b;
+        EXPECT_EQ(Tooltip::shown(&view->design()), nullptr) << screen_left_first;
+        if (screen_left_first) view->design().addItem(screen());
+        b = Ui::button("Salir", "Abandonas la partida");
+        b->setParentItem(screen());
+        b->setPos(500, 500);
+        pointer->move(QPointF(50, 50));
+        spin(10);
+    }
 }
 
 TEST_F(WidgetsTest, CheckBoxesAndButtonsByMouseAndKeys) {

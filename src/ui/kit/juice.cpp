@@ -43,7 +43,6 @@ namespace {
 const char* const MARK = "_juice";
 const char* const ANIM = "_juice_anim";
 const char* const POP = "_juice_pop";
-const char* const GLOW = "_juice_glow";
 const QVector3D NO_TINT(1, 1, 1);
 
 // The events of decorated card images: hover, tilt, press.
@@ -195,10 +194,7 @@ void card_enter(QGraphicsWidget* card) {
     Juice::animate(card, {1.13, std::nullopt, QVector3D(1.15f, 1.1f, 1.05f)}, 0.16, QEasingCurve::OutBack);
     if (card->property("hand_card").toBool()) return;
     QGraphicsObject* glow = Juice::glow_of(card);
-    if (!glow) {
-        glow = new Glow(card, glow_color(card));
-        card->setProperty(GLOW, QVariant::fromValue<QObject*>(glow));
-    }
+    if (!glow) glow = new Glow(card, glow_color(card));
     fade(glow, 0.5, 0.15);
 }
 
@@ -342,8 +338,12 @@ QCursor Juice::cursor(Qt::CursorShape shape) {
 }
 
 QGraphicsObject* Juice::glow_of(QGraphicsItem* card) {
-    QGraphicsObject* o = card ? card->toGraphicsObject() : nullptr;
-    return o ? qobject_cast<QGraphicsObject*>(o->property(GLOW).value<QObject*>()) : nullptr;
+    // Found among the card's children rather than remembered: a screen may
+    // delete them when it rebuilds the card.
+    if (!card) return nullptr;
+    for (QGraphicsItem* child : card->childItems())
+        if (auto* glow = dynamic_cast<Glow*>(child)) return glow;
+    return nullptr;
 }
 
 void Juice::animate(QGraphicsObject* o, const Target& t, double seconds, QEasingCurve curve) {

@@ -94,10 +94,13 @@ ModalRoot* Ui::settings(QGraphicsItem* parent, const OverlaySet& overlays, std::
         Button* leave =
             button(QStringLiteral("Salir de la partida"),
                    QStringLiteral("Abandonas la partida: online un bot te sustituye; en local se pierde."));
-        QObject::connect(leave, &ButtonBase::pressed, root, [root, on_exit] {
+        // From the event loop: leaving may take down the screen this button is on.
+        // Held by the dialog's parent: nothing runs for a screen that is gone by then.
+        QGraphicsObject* owner = parent ? parent->toGraphicsObject() : nullptr;
+        QObject* context = owner ? static_cast<QObject*>(owner) : QCoreApplication::instance();
+        QObject::connect(leave, &ButtonBase::pressed, root, [root, on_exit, context] {
             root->close();
-            // From the event loop: leaving may take down the screen this button is on.
-            QTimer::singleShot(0, QCoreApplication::instance(), on_exit);
+            QTimer::singleShot(0, context, on_exit);
         });
         vb->add(leave);
     }

@@ -57,6 +57,7 @@ class ButtonBase : public QGraphicsWidget, public Tintable {
     Q_OBJECT
   public:
     explicit ButtonBase(QGraphicsItem* parent = nullptr);
+    ~ButtonBase() override;
     // Disabled buttons are drawn greyed and never press; they still see hover.
     void set_disabled(bool d);
     bool disabled() const { return _disabled; }
@@ -101,6 +102,8 @@ class ButtonBase : public QGraphicsWidget, public Tintable {
     bool _down = false;
     QString _tip;
     QTimer _tip_timer;
+    // Hides the tooltip when it is this button's: the button goes without a hover leave.
+    void drop_tip();
 };
 
 // A framed text button.

@@ -54,6 +54,15 @@ ButtonBase::ButtonBase(QGraphicsItem* parent) : QGraphicsWidget(parent) {
     if (scene()) Watch::notice(this);
 }
 
+ButtonBase::~ButtonBase() {
+    drop_tip();
+}
+
+void ButtonBase::drop_tip() {
+    _tip_timer.stop();
+    if (_hover && !_tip.isEmpty() && scene()) Tooltip::hide_in(scene());
+}
+
 void ButtonBase::set_disabled(bool d) {
     _disabled = d;
     if (d) _down = false;
@@ -80,6 +89,7 @@ QColor ButtonBase::text_color(QColor normal, QColor hover, QColor down, QColor o
 }
 
 QVariant ButtonBase::itemChange(GraphicsItemChange change, const QVariant& value) {
+    if (change == ItemSceneChange) drop_tip();
     if (change == ItemSceneHasChanged && scene()) Watch::notice(this);
     return QGraphicsWidget::itemChange(change, value);
 }
