@@ -13,13 +13,10 @@
 namespace vesko {
 namespace {
 
+using testing::centre_of;
 using testing::KitTest;
 using testing::played;
 using testing::spin;
-
-QPointF centre_of(QGraphicsItem* i) {
-    return i->mapToScene(i->boundingRect().center());
-}
 
 // The service's veils in the scene at one z-value.
 std::vector<QGraphicsObject*> veils(QGraphicsScene& scene, double z) {

@@ -3,11 +3,17 @@
 #pragma once
 
 #include <QApplication>
+#include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace vesko::testing {
+
+// The scene point at the centre of an item.
+inline QPointF centre_of(const QGraphicsItem* i) {
+    return i->mapToScene(i->boundingRect().center());
+}
 
 class Pointer {
   public:

@@ -8,13 +8,10 @@
 namespace vesko {
 namespace {
 
+using testing::centre_of;
 using testing::KitTest;
 using testing::played;
 using testing::spin;
-
-QPointF centre_of(QGraphicsItem* i) {
-    return i->mapToScene(i->boundingRect().center());
-}
 
 // The texts of a dialog's rows, in order (a row of several widgets joins them with "|").
 QStringList rows_of(ListBox* vb) {
