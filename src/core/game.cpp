@@ -206,14 +206,20 @@ void note_mercado(Player& pl, std::string_view card) {
         if (pact.id == "mercado" && pact.recv == card) pact.played = true;
 }
 
+// The first copy of `card` moves from the hand to the top of the discard pile.
+bool to_discard(Player& pl, std::vector<Card>& discard, std::string_view card) {
+    const auto it = std::find(pl.hand.begin(), pl.hand.end(), card);
+    if (it == pl.hand.end()) return false;
+    discard.push_back(*it);
+    pl.hand.erase(it);
+    return true;
+}
+
 }  // namespace
 
 void Game::_spend(int p, std::string_view card) {
     Player& pl = players[p];
-    const auto it = std::find(pl.hand.begin(), pl.hand.end(), card);
-    if (it == pl.hand.end()) return;
-    discard.push_back(*it);
-    pl.hand.erase(it);
+    if (!to_discard(pl, discard, card)) return;
     // Lengua de Serpiente counts the current player's cards of the opening turn
     // only; an extra turn has its own turn_id.
     if (p == current)
@@ -224,11 +230,7 @@ void Game::_spend(int p, std::string_view card) {
 
 void Game::_discard_skill(int p, std::string_view card) {
     Player& pl = players[p];
-    const auto it = std::find(pl.hand.begin(), pl.hand.end(), card);
-    if (it == pl.hand.end()) return;
-    discard.push_back(*it);
-    pl.hand.erase(it);
-    note_mercado(pl, card);
+    if (to_discard(pl, discard, card)) note_mercado(pl, card);
 }
 
 void Game::_skill_ev(int p, std::string_view skill, std::string_view meta) {
