@@ -326,6 +326,11 @@ const CardDef* Cards::def(std::string_view id) {
     return it != v.end() && (*it)->id == id ? *it : nullptr;
 }
 
+std::string Cards::name(std::string_view id) {
+    const CardDef* d = def(id);
+    return std::string(d ? d->name : id);
+}
+
 std::optional<Json> Cards::row(std::string_view id) {
     const CardDef* d = def(id);
     if (!d) return std::nullopt;

@@ -37,6 +37,8 @@ struct Cards {
 
     // The row of a card id, or nullptr for an id outside the table.
     static const CardDef* def(std::string_view id);
+    // The display name of a card id; the id itself outside the table.
+    static std::string name(std::string_view id);
     // The card row as a string-keyed record (only the keys the row has).
     static std::optional<Json> row(std::string_view id);
 

@@ -234,11 +234,9 @@ void Game::_discard_skill(int p, std::string_view card) {
 }
 
 void Game::_skill_ev(int p, std::string_view skill, std::string_view meta) {
-    const CardDef* s = Cards::def(skill);
-    const CardDef* m = meta.empty() ? nullptr : Cards::def(meta);
-    const std::string with = m ? fmt::format(" con «{}»", m->name) : std::string();
+    const std::string with = meta.empty() ? std::string() : fmt::format(" con «{}»", Cards::name(meta));
     _ev(record("t", "skill", "player", p, "card", std::string(skill), "meta", std::string(meta), "msg",
-               fmt::sprintf("%s usa la Habilidad «%s»%s.", _nm(p), std::string(s ? s->name : skill), with)));
+               fmt::sprintf("%s usa la Habilidad «%s»%s.", _nm(p), Cards::name(skill), with)));
 }
 
 std::vector<int> Game::_alive() const {

@@ -30,21 +30,6 @@ bool lost_a_sense(const Player& pl) {
     return std::find(pl.parts.begin(), pl.parts.end(), PartState::Perdida) != pl.parts.end();
 }
 
-std::string card_name(std::string_view id) {
-    const CardDef* d = Cards::def(id);
-    return std::string(d ? d->name : id);
-}
-
-// Moves a random card of `from`'s hand to the end of `to`'s hand; an empty hand
-// gives nothing and draws nothing.
-bool take_random(Rng& rng, Player& from, Player& to) {
-    if (from.hand.empty()) return false;
-    const auto it = from.hand.begin() + long(rng.index(from.hand.size()));
-    to.hand.push_back(*it);
-    from.hand.erase(it);
-    return true;
-}
-
 }  // namespace
 
 // ---- the attack and its queue ----
@@ -303,14 +288,17 @@ void Game::_hit(const HitJob& h) {
         if (_ctx->card == "arana" && tp.char_id != "diablilla") {
             tp.marks.push_back("maldicion");
             _ev(record("t", "mark", "player", t, "msg", fmt::sprintf("%s queda envenenado.", _nm(t))));
-        } else if (_ctx->card == "garfio" && take_random(rng, tp, src)) {
-            _ev(record("t", "steal", "player", s, "target", t, "msg",
-                       fmt::sprintf("%s le engancha una carta a %s.", _nm(s), _nm(t))));
+        } else if (_ctx->card == "garfio") {
+            if (const auto k = _pull_random(t)) {
+                src.hand.push_back(*k);
+                _ev(record("t", "steal", "player", s, "target", t, "msg",
+                           fmt::sprintf("%s le engancha una carta a %s.", _nm(s), _nm(t))));
+            }
         }
     }
     if (s != t && tp.alive && tp.char_id == "sucubo" && src.char_id != "diablilla" && !src.hand.empty()) {
         _ability_event(t);
-        take_random(rng, src, tp);
+        if (const auto k = _pull_random(s)) tp.hand.push_back(*k);
     }
 }
 
@@ -369,7 +357,7 @@ void Game::_resolve_pact(int p, std::size_t pact, bool ok) {
     std::vector<Pact>& pacts = players[p].pacts;
     if (pact >= pacts.size()) return;
     Pact& pk = pacts[pact];
-    const std::string name = card_name(pk.id);
+    const std::string name = Cards::name(pk.id);
     if (pk.won) {
         pacts.erase(pacts.begin() + long(pact));
         _ev(record("t", "pact_mod", "player", p, "msg",

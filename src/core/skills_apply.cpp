@@ -160,11 +160,6 @@ Pact* open_pact(Player& pl, std::string_view part) {
     return nullptr;
 }
 
-std::string pact_name(std::string_view id) {
-    const CardDef* d = Cards::def(id);
-    return std::string(d ? d->name : id);
-}
-
 }  // namespace
 
 std::vector<Json> Skills::pact_options(const Game& match, int seat, std::string_view card) {
@@ -199,7 +194,7 @@ void Skills::pact_apply(Game& match, int seat, std::string_view part_in, std::st
     const std::string part(part_in), card(card_in);
     Pact* pk = open_pact(match.players[seat], part);
     if (!pk) return;
-    const std::string name = pact_name(pk->id);
+    const std::string name = Cards::name(pk->id);
     const auto modified = [&] {
         match._ev(record("t", "pact_mod", "player", seat, "msg",
                          fmt::sprintf("El pacto «%s» de %s cambia de condiciones.", name, match._nm(seat))));
