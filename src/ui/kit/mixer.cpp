@@ -98,6 +98,12 @@ State& st() {
     return *s;
 }
 
+// The bus of an index, or nullptr outside the list.
+Bus* bus_at(int bus) {
+    auto& b = st().buses;
+    return bus >= 0 && bus < int(b.size()) ? &b[size_t(bus)] : nullptr;
+}
+
 bool live(std::uint64_t generation) {
     return st().context && generation == st().generation;
 }
@@ -472,27 +478,27 @@ int Mixer::add_bus(const QString& name) {
 }
 
 void Mixer::set_volume_db(int bus, double db) {
-    auto& b = st().buses;
-    if (bus < 0 || bus >= int(b.size())) return;
-    b[size_t(bus)].db = db;
+    Bus* b = bus_at(bus);
+    if (!b) return;
+    b->db = db;
     push_gains();
 }
 
 double Mixer::volume_db(int bus) {
-    const auto& b = st().buses;
-    return bus >= 0 && bus < int(b.size()) ? b[size_t(bus)].db : 0.0;
+    const Bus* b = bus_at(bus);
+    return b ? b->db : 0.0;
 }
 
 void Mixer::set_mute(int bus, bool mute) {
-    auto& b = st().buses;
-    if (bus < 0 || bus >= int(b.size())) return;
-    b[size_t(bus)].mute = mute;
+    Bus* b = bus_at(bus);
+    if (!b) return;
+    b->mute = mute;
     push_gains();
 }
 
 bool Mixer::mute(int bus) {
-    const auto& b = st().buses;
-    return bus >= 0 && bus < int(b.size()) && b[size_t(bus)].mute;
+    const Bus* b = bus_at(bus);
+    return b && b->mute;
 }
 
 double Mixer::gain(int bus) {

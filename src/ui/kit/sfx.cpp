@@ -26,7 +26,7 @@ struct State {
     bool loaded = false;
     std::map<QString, std::shared_ptr<const Sound>> effects;  // nullptr: looked up, not found
     std::map<QString, double> last;
-    std::vector<Sfx::Played> trace;
+    std::deque<Sfx::Played> trace;
     std::function<double()> clock;
 };
 
@@ -135,6 +135,7 @@ void Sfx::play(const QString& id, double vol_db, double pitch, double gap) {
     QObject::connect(v, &Voice::finished, v, &QObject::deleteLater);
     v->play();
     s.trace.push_back({id, vol_db, pitch, t});
+    if (s.trace.size() > TRACE_KEPT) s.trace.pop_front();
 }
 
 void Sfx::set_deaf(bool deaf) {
@@ -175,7 +176,7 @@ void Sfx::save() {
     settings_file().save(settings_path());
 }
 
-const std::vector<Sfx::Played>& Sfx::trace() {
+const std::deque<Sfx::Played>& Sfx::trace() {
     return st().trace;
 }
 

@@ -7,9 +7,9 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <deque>
 #include <functional>
 #include <string_view>
-#include <vector>
 
 #include "ui/kit/cfg_file.h"
 
@@ -60,8 +60,10 @@ class Sfx {
         double pitch;
         double at;  // seconds on the effects clock
     };
-    // Every effect started since the last reset, oldest first.
-    static const std::vector<Played>& trace();
+    // The effects started since the last reset, oldest first; only the last
+    // TRACE_KEPT are kept, so a long run does not grow it without end.
+    static constexpr std::size_t TRACE_KEPT = 256;
+    static const std::deque<Played>& trace();
     // The holder of the sounding effects (nullptr before the first use).
     static QObject* pool();
     // The pool is attached, so requests are no longer dropped.
