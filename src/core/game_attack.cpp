@@ -73,7 +73,7 @@ void Game::_play_attack(int p, Card c, int t, std::string_view s, std::string_vi
     }
     if (c == "sangria") {
         _lose(p, 1);
-        if (!pl.alive || pl.gulag_wait) {
+        if (!pl.in_play()) {
             _finish_card();
             return;
         }
@@ -93,7 +93,7 @@ void Game::_run_jobs() {
     while (!_jobs.empty() && !_over) {
         const HitJob h = _jobs.front();
         const Player& tp = players[h.target];
-        if (!tp.alive || tp.gulag_wait) {
+        if (!tp.in_play()) {
             _jobs.pop_front();
             continue;
         }
@@ -131,8 +131,7 @@ std::vector<int> Game::_scapegoats(int attacker, int defender) const {
     std::vector<int> out;
     for (int s = 0; s < n; ++s) {
         const Player& pl = players[s];
-        if (pl.alive && !pl.gulag_wait && s != attacker && s != defender && !_protected(s, attacker))
-            out.push_back(s);
+        if (pl.in_play() && s != attacker && s != defender && !_protected(s, attacker)) out.push_back(s);
     }
     return out;
 }
@@ -239,7 +238,7 @@ void Game::_hit(const HitJob& h) {
     Player& tp = players[t];
     // A hit sent back onto an attacker who went to the gulag meanwhile is dropped
     // like a queued one: no mirage, no ability, no Juramento share.
-    if (!tp.alive || tp.gulag_wait) return;
+    if (!tp.in_play()) return;
     if (h.kind == HitKind::Curse) {
         if (tp.char_id == "diablilla") {
             _ability_event(t);
@@ -278,8 +277,8 @@ void Game::_hit(const HitJob& h) {
     if (lost <= 0 || !sp) return;
 
     Player& src = players[s];
-    if (s != t && attacker && src.char_id == "automata" && src.alive && !src.gulag_wait &&
-        src.souls < src.max_souls && src.sed != turn_id) {
+    if (s != t && attacker && src.char_id == "automata" && src.in_play() && src.souls < src.max_souls &&
+        src.sed != turn_id) {
         src.sed = turn_id;
         _ability_event(s);
         _heal(s, 1);
@@ -309,7 +308,7 @@ void Game::_finish_card() {
         const AttackCtx ctx = *_ctx;
         const int a = ctx.src;
         // An attacker sent to the gulag by a hit sent back stays at no souls until it bets.
-        const bool heals = ctx.out > 0 && players[a].alive && !players[a].gulag_wait;
+        const bool heals = ctx.out > 0 && players[a].in_play();
         if (ctx.card == "guadana" && heals) _heal(a, 1);
         if (ctx.skill == "ecosangre" && heals) _heal(a, ctx.amp ? 2 : 1);
         if (ctx.oxo) {

@@ -22,7 +22,7 @@ std::string part_name(int part) {
 
 int Game::_lose(int p, int amount, int src, bool nocap) {
     Player& pl = players[p];
-    if (!pl.alive || pl.gulag_wait || amount <= 0) return 0;
+    if (!pl.in_play() || amount <= 0) return 0;
     const bool from_other = src >= 0 && src != p;
     if (from_other && _turn_cap > 0 && !nocap) {
         const int room = std::max(0, _turn_cap - _dealt[p]);

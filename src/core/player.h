@@ -66,6 +66,8 @@ struct Player {
     int sed = -1;
 
     bool has(int part) const { return parts[part] != PartState::Perdida; }
+    // Living and not waiting for its gulag decision: hits, losses and heals reach it.
+    bool in_play() const { return alive && !gulag_wait; }
     int intact_count() const {
         int k = 0;
         for (auto s : parts) k += s == PartState::Intacta;
