@@ -234,12 +234,70 @@ class Game {
     void _hit(const HitJob& h);
     // Heals and Ojo por Ojo after the last hit; clears the context and the queue.
     void _finish_card();
-    // Traitor p attacks v, its partner in p's pact at index `pact`: both ends of the alliance go.
-    void _betray(int p, int v, std::size_t pact);
-    // Settles p's pact at index `pact` as kept or failed (won pacts are spent, Fianza absorbs).
-    void _resolve_pact(int p, std::size_t pact, bool ok);
     std::deque<HitJob> _jobs;
     std::optional<AttackCtx> _ctx;
+
+    // ---- Pacts, their effects and settling, alliances, betrayal and the gag (game_pacts.cpp) ----
+    // A pact is named by its holder and its card: a seat holds at most one pact of a card.
+    // Opens pact card c of p (already spent and paid) on target t (-1 none), with the action's extra.
+    void _play_pact(int p, Card c, int t, const Json& extra);
+    // The benefit of a pact with a rescue kind, opened by p on t.
+    void _pact_effect(int p, std::string_view card, int t);
+    void _cuervo_choose(std::string_view v);
+    void _answer_alliance(std::string_view v);
+    // Whether the rescue of p's pact pk is met now (round-end rules).
+    bool _pact_ok(int p, const Pact& pk) const;
+    // Round end: every living seat's pacts, in seat and pact order.
+    void _settle_pacts();
+    // Settles p's pact of `card` as kept or failed (won pacts are spent, Fianza absorbs);
+    // nothing when p holds no such pact any more.
+    void _resolve_pact(int p, std::string_view card, bool ok);
+    // Traitor p attacks v, its partner in p's pact of `card`: both ends of the alliance go.
+    void _betray(int p, int v, std::string_view card);
+    // At p's turn start: every Mordaza on p gags it and is settled.
+    void _check_gag(int p);
+    // p's first pact of `card`, or nullptr. Do not keep the pointer across a rule that may remove pacts.
+    const Pact* _pact(int p, std::string_view card) const;
+    Pact* _pact(int p, std::string_view card);
+    // Some player's Mordaza targets t.
+    bool _gagged_by_pact(int t) const;
+
+    // ---- Duels, the Pulso and the automatic coin duel (game_duels.cpp) ----
+    // A duel from its challenge to its stake choice.
+    struct Duel {
+        int p = -1;        // challenger
+        int t = -1;        // challenged
+        std::string card;  // "pulso" or "moneda"
+        std::string part;  // the challenger's mortgaged sense
+        std::string game;  // "" or the casino game named by the action
+    };
+    std::optional<Duel> _duel;
+    void _open_duel(int p, int t, Card c, std::string_view game);
+    // Asks t for its stake, or stakes its only intact sense (or nothing) at once.
+    void _duel_stake();
+    void _choose_part(std::string_view st);
+    void _pulso_next();
+    void _pulso_choose(std::string_view v);
+    void _pulso_resolve();
+    // The distinct cards with a power in p's hand, in hand order.
+    std::vector<std::string> _attack_cards(int p) const;
+
+    // ---- Pact skills and Testigo Mudo (game_pact_skills.cpp) ----
+    // A pact skill played, waiting for its row of Testigo Mudo offers.
+    struct PactSkill {
+        int p = -1;
+        std::string card;
+        std::string part;
+        Json extra;
+        std::string meta;
+        std::vector<int> queue;  // living enemies holding Testigo Mudo still to be asked
+    };
+    std::optional<PactSkill> _pskill;
+    // The pact-skill actions of the current player (with their meta variants).
+    std::vector<Action> _pact_skill_actions() const;
+    void _play_pact_skill(const Action& a);
+    void _testigo_next();
+    void _testigo_react(const Action& a);
 
     bool _over = false;
     int _winner = -1;

@@ -15,13 +15,6 @@ namespace vesko {
 
 namespace {
 
-// Index of the first pact of `id`, or -1.
-int find_pact(const std::vector<Pact>& pacts, std::string_view id) {
-    for (std::size_t i = 0; i < pacts.size(); ++i)
-        if (pacts[i].id == id) return int(i);
-    return -1;
-}
-
 bool holds(const Player& pl, std::string_view card) {
     return std::find(pl.hand.begin(), pl.hand.end(), card) != pl.hand.end();
 }
@@ -59,13 +52,12 @@ void Game::_play_attack(int p, Card c, int t, std::string_view s, std::string_vi
             return std::find_if(pl.pacts.begin(), pl.pacts.end(),
                                 [v](const Pact& pk) { return pk.partner == v; });
         };
-        for (auto it = ally(); it != pl.pacts.end(); it = ally())
-            _betray(p, v, std::size_t(it - pl.pacts.begin()));
+        for (auto it = ally(); it != pl.pacts.end(); it = ally()) _betray(p, v, std::string(it->id));
     }
 
-    const int oxo = find_pact(pl.pacts, "ojoporojo");
-    const bool boosted = oxo >= 0 && pl.pacts[oxo].armed && c != "maldicion";
-    const int bonus = boosted ? pl.pacts[oxo].bonus : 0;
+    const Pact* oxo = _pact(p, "ojoporojo");
+    const bool boosted = oxo && oxo->armed && c != "maldicion";
+    const int bonus = boosted ? oxo->bonus : 0;
     _ctx = AttackCtx{p, c, boosted, std::string(s), m == "amplificador", 0, false};
     if (pl.weak && c != "maldicion") {
         pl.weak = false;
@@ -257,7 +249,7 @@ void Game::_hit(const HitJob& h) {
     if (sp && std::any_of(sp->pacts.begin(), sp->pacts.end(),
                           [t](const Pact& pk) { return pk.id == "dosuno" && pk.foe == t; }))
         a += 1;
-    if (a > 0 && by_attacker() && find_pact(sp->pacts, "puno") >= 0) a += 1;
+    if (a > 0 && by_attacker() && _pact(s, "puno")) a += 1;
     if (a > 0 && sp && sp->char_id == "carnicera" && lost_a_sense(tp)) {
         _ability_event(s);
         a += 1;
@@ -312,78 +304,19 @@ void Game::_finish_card() {
         if (ctx.card == "guadana" && heals) _heal(a, 1);
         if (ctx.skill == "ecosangre" && heals) _heal(a, ctx.amp ? 2 : 1);
         if (ctx.oxo) {
-            const int k = find_pact(players[a].pacts, "ojoporojo");
-            if (k >= 0) {
-                Pact& pk = players[a].pacts[k];
+            if (Pact* pk = _pact(a, "ojoporojo")) {
                 const bool kept = ctx.out > 0;
                 // A Fianza keeps the pact open and armed, but without its extra damage.
-                if (!kept && pk.fian > 0) {
-                    pk.bonus = 0;
-                    pk.defer = std::max(pk.defer, 1);
+                if (!kept && pk->fian > 0) {
+                    pk->bonus = 0;
+                    pk->defer = std::max(pk->defer, 1);
                 }
-                _resolve_pact(a, std::size_t(k), kept);
+                _resolve_pact(a, "ojoporojo", kept);
             }
         }
     }
     _ctx.reset();
     _jobs.clear();
-}
-
-// ---- pacts an attack settles ----
-
-void Game::_betray(int p, int v, std::size_t pact) {
-    std::vector<Pact>& mine = players[p].pacts;
-    if (pact >= mine.size()) return;
-    _ev(record("t", "betrayal", "player", p, "target", v, "msg",
-               fmt::sprintf("¡%s traiciona a %s! El traidor recupera su parte; la del socio queda perdida.",
-                            _nm(p), _nm(v))));
-    const Pact pk = mine[pact];
-    mine.erase(mine.begin() + long(pact));
-    if (const int part = part_index(pk.part); part >= 0) _part_back(p, part);
-    std::vector<Pact>& theirs = players[v].pacts;
-    for (std::size_t i = 0; i < theirs.size();) {
-        if (theirs[i].id != pk.id || theirs[i].partner != p) {
-            ++i;
-            continue;
-        }
-        const int part = part_index(theirs[i].part);
-        theirs.erase(theirs.begin() + long(i));
-        if (part >= 0 && players[v].parts[part] == PartState::Hipotecada) _lose_part(v, part);
-    }
-}
-
-void Game::_resolve_pact(int p, std::size_t pact, bool ok) {
-    std::vector<Pact>& pacts = players[p].pacts;
-    if (pact >= pacts.size()) return;
-    Pact& pk = pacts[pact];
-    const std::string name = Cards::name(pk.id);
-    if (pk.won) {
-        pacts.erase(pacts.begin() + long(pact));
-        _ev(record("t", "pact_mod", "player", p, "msg",
-                   fmt::sprintf("%s gasta el Beneficio de «%s».", _nm(p), name)));
-        return;
-    }
-    if (!ok && pk.fian > 0) {
-        --pk.fian;
-        pk.dealt = 0;
-        pk.plays = 0;
-        pk.foe_lost = 0;
-        pk.broken = false;
-        pk.hit = false;
-        _ev(record("t", "pact_mod", "player", p, "msg",
-                   fmt::sprintf("El Rescate de «%s» de %s sigue abierto otra ronda.", name, _nm(p))));
-        return;
-    }
-    const Pact done = pk;
-    pacts.erase(pacts.begin() + long(pact));
-    _ev(record("t", "pact_resolve", "player", p, "part", done.part, "pact", done.id, "ok", ok, "msg",
-               fmt::sprintf("%s %s su pacto «%s».", _nm(p), ok ? "cumple" : "incumple", name)));
-    const int part = part_index(done.part);
-    if (part < 0) return;
-    if (ok)
-        _part_back(p, part);
-    else if (players[p].parts[part] == PartState::Hipotecada)
-        _lose_part(p, part);
 }
 
 }  // namespace vesko
