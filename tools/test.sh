@@ -3,7 +3,7 @@
 # the core tests again under AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # JOBS=n limits the build on a shared machine
 ./tools/check_format.sh
 cmake --preset default
 cmake --build --preset default -j "$jobs"
