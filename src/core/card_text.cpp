@@ -32,8 +32,7 @@ const TextTable<std::string_view, N_PARTS> CardText::PART_DOES = {{{
     {"lengua", "Con la Lengua puedes proponer alianzas y mentir con Carta Falsa. Sin ella no puedes hablar."},
     {"manos",
      "Con las Manos tienes hasta 6 cartas y juegas con pulso firme. Sin ellas solo 4, y a veces la carta se "
-     "te "
-     "cae sobre otro jugador."},
+     "te cae sobre otro jugador."},
     {"olfato", "Con el Olfato ves el frasco de azufre: cuántos Ataques quedan en el mazo. Sin él no lo ves."},
 }}};
 
@@ -54,10 +53,10 @@ const TextTable<std::string_view, 3> CardText::STATE_DOES = {{{
     {"hipotecada",
      "Lo has dejado como prenda en un pacto. Mientras tanto sigue funcionando. Si no cumples el Rescate del "
      "pacto, lo pierdes: si hipotecas el Olfato con Sangre Fresca y te quitan un alma esa ronda, el Diablo "
-     "se "
-     "lo queda."},
+     "se lo queda."},
     {"perdida",
-     "El Diablo se lo ha quedado y ya no te sirve. Solo un pleno en el Casino te lo puede devolver."},
+     "El Diablo se lo ha quedado y ya no te sirve. Solo un pleno en la Ruleta del Casino te lo puede "
+     "devolver."},
 }}};
 
 const TextTable<FamilyText, 4> CardText::FAMILY = {{{
@@ -169,8 +168,7 @@ const TextTable<std::string_view, 80> CardText::WHO = {{{
 const TextTable<std::string_view, 5> CardText::TERMS = {{{
     {"rescate",
      "El Rescate es la tarea que te devuelve el sentido que dejaste como prenda en un pacto. Si no la "
-     "cumples a "
-     "tiempo, el Diablo se queda ese sentido."},
+     "cumples a tiempo, el Diablo se queda ese sentido."},
     {"pa", "Puntos de acción: tienes 2 en cada turno y cada carta que juegas gasta 1, también los pactos."},
     {"mazo", "El mazo del crupier: de aquí salen las cartas que robas."},
     {"descarte", "El montón de descarte: cuando el mazo se acaba, se baraja y vuelve a ser el mazo."},
@@ -285,8 +283,7 @@ std::string CardText::reason(std::string_view id, const ReasonContext& ctx) {
         return "Acompaña a otra carta: elige primero la carta principal y se te ofrecerá añadirla.";
     if (f == "casino")
         return "Solo se usa dentro de una partida de Casino. Con ella en la mano puedes apostar 1 alma en el "
-               "Casino "
-               "(botón Casino).";
+               "Casino (botón Casino).";
     if (ctx.pa < 1) return "No te quedan PA este turno.";
     // An unknown soul count blocks neither way: 9 passes Sangría and Juicio's tests, 0 passes Cáliz's.
     if (id == "sangria" && ctx.souls.value_or(9) < 2)
