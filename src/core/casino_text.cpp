@@ -6,6 +6,7 @@
 
 #include "core/card.h"
 #include "core/casino/nuevos.h"
+#include "core/casino/veintiuno.h"
 #include "core/sense_ids.h"
 #include "core/utf8.h"
 
@@ -133,20 +134,7 @@ std::string CasinoText::bet_tip(const Json& bet) {
 }
 
 int CasinoText::total21(const std::vector<int>& ranks) {
-    int total = 0, soft_aces = 0;
-    for (const int r : ranks) {
-        if (r == 1) {
-            total += 11;
-            ++soft_aces;
-        } else {
-            total += std::min(r, 10);
-        }
-    }
-    while (total > 21 && soft_aces > 0) {
-        total -= 10;
-        --soft_aces;
-    }
-    return total;
+    return Veintiuno::total(ranks);
 }
 
 double CasinoText::bust_chance(const std::vector<int>& ranks, int dealer_up) {
