@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 #include "paint_log.h"
 
@@ -239,21 +240,32 @@ TEST(CasinoWidgetsTest, RotForPutsThePocketUnderThePointer) {
 }
 
 TEST(CasinoWidgetsTest, SettingAPropertyRedrawsTheItem) {
-    // Owners animate these through the property system; each change must schedule a repaint.
-    QGraphicsScene scene;
+    // Owners animate these through the property system; each change alone must repaint its item.
+    QGraphicsScene scene(0, 0, 1200, 400);
     auto* w = new Wheel(200);
     auto* d = new Die(64);
     auto* c = new Card21(0, 96);
-    scene.addItem(w);
-    scene.addItem(d);
-    scene.addItem(c);
+    for (QGraphicsWidget* item : std::initializer_list<QGraphicsWidget*>{w, d, c}) {
+        scene.addItem(item);
+        item->setPos(300 * scene.items().size(), 0);  // apart, so each change has its own region
+    }
     QSignalSpy changed(&scene, &QGraphicsScene::changed);
-    EXPECT_TRUE(w->setProperty("rot", 1.5));
-    EXPECT_DOUBLE_EQ(w->rot(), 1.5);
-    EXPECT_TRUE(d->setProperty("value", 3));
-    EXPECT_TRUE(c->setProperty("rank", 5));
-    EXPECT_EQ(c->rank(), 5);
-    EXPECT_TRUE(changed.wait(500));
+    changed.wait(200);  // the first drawing of the new items
+    const std::vector<std::tuple<QGraphicsWidget*, const char*, QVariant>> cases = {
+        {w, "rot", 1.5},      {w, "ball", 0.7}, {w, "ball_on", true}, {d, "value", 3},
+        {d, "covered", true}, {d, "mark", 2},   {c, "rank", 5}};
+    for (const auto& [item, name, value] : cases) {
+        SCOPED_TRACE(name);
+        changed.clear();
+        ASSERT_TRUE(item->setProperty(name, value));
+        EXPECT_EQ(item->property(name), value);
+        changed.wait(200);
+        bool repainted = false;
+        for (const QList<QVariant>& emitted : changed)
+            for (const QRectF& r : emitted.at(0).value<QList<QRectF>>())
+                repainted |= item->sceneBoundingRect().intersects(r);
+        EXPECT_TRUE(repainted);
+    }
     EXPECT_EQ(c->size(), QSizeF(96, 139.2));
     EXPECT_EQ(d->acceptedMouseButtons(), Qt::NoButton);
 }

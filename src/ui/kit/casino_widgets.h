@@ -48,14 +48,17 @@ class Die : public QGraphicsWidget {
     void set_state(int value, bool covered, int mark = NORMAL);
     // The face as set (drawn clamped to 1-6).
     int value() const { return _value; }
+    // Shows another face and redraws.
     void set_value(int v);
     // Drawn as a cup instead of the face.
     bool covered() const { return _covered; }
+    // Puts the cup on or off and redraws.
     void set_covered(bool c);
     // NORMAL, HIGHLIGHTED (gold) or DIMMED.
     int mark() const { return _mark; }
+    // Highlights, dims or clears the die and redraws.
     void set_mark(int m);
-    // The side.
+    // The die's side.
     double side() const { return _s; }
 
     QRectF boundingRect() const override;
@@ -78,6 +81,7 @@ class Card21 : public QGraphicsWidget {
     int rank() const { return _rank; }
     // Flips or changes the card and redraws.
     void set_rank(int r);
+    // The card's width and height (1.45 x the width).
     double card_w() const { return _w; }
     double card_h() const { return 1.45 * _w; }
 
@@ -90,6 +94,7 @@ class Card21 : public QGraphicsWidget {
 
 // A wheel of side d: one ring sector per label, a hub, an optional pointer at
 // the top and an optional ball. Angles are radians, clockwise, 0 straight up.
+// Every setter redraws.
 class Wheel : public QGraphicsWidget {
     Q_OBJECT
     Q_PROPERTY(double rot READ rot WRITE set_rot)
@@ -109,17 +114,22 @@ class Wheel : public QGraphicsWidget {
     // One fill colour per pocket; a pocket without one is left unfilled.
     const QList<QColor>& colors() const { return _colors; }
     void set_colors(const QList<QColor>& c);
+    // Rotation of the wheel, clockwise.
     double rot() const { return _rot; }
     void set_rot(double r);
+    // Angle of the ball, clockwise from the top.
     double ball() const { return _ball; }
     void set_ball(double a);
+    // The ball is drawn.
     bool ball_on() const { return _ball_on; }
     void set_ball_on(bool on);
     // Indices of the highlighted pockets.
     const QList<int>& hl() const { return _hl; }
     void set_hl(const QList<int>& h);
+    // The pointer is drawn at the top.
     bool pointer() const { return _pointer; }
     void set_pointer(bool on);
+    // Pixel size of the pocket labels.
     int font_size() const { return _font_size; }
     void set_font_size(int s);
     // Radius of the labels as a share of the wheel radius.
