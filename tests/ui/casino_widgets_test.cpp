@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QGraphicsScene>
+#include <QPainter>
 #include <QSignalSpy>
 #include <algorithm>
 #include <cmath>
@@ -83,14 +84,21 @@ TEST(CasinoWidgetsTest, DieStatesChangeOnlyTheFrameOrShowTheCup) {
     EXPECT_EQ(body(lit).pen.color(), CasinoWidgets::GOLD);
     EXPECT_EQ(body(lit).pen.widthF(), 6);
     EXPECT_EQ(pips(lit, DARK).size(), 4u);
-    // The glow reaches 14 beyond the die, fading, and the die's bounds cover it.
-    const std::vector<PaintLog::Shape> rings = lit.of(PaintLog::PATH);
-    ASSERT_GT(rings.size(), 2u);
-    EXPECT_NEAR(rings[rings.size() - 2].bounds.left(), -14, 1);
-    EXPECT_LT(rings[rings.size() - 2].pen.color().alphaF(), rings[0].pen.color().alphaF());
-    EXPECT_NEAR(rings[0].pen.color().alphaF(), 0.7, 0.05);
+    // The glow: gold at about 0.7 just outside the border, fading to nothing 14 out.
     EXPECT_TRUE(die.boundingRect().contains(QRectF(-14, -14, 128, 128)));
-
+    QImage glow(160, 160, QImage::Format_ARGB32);
+    glow.fill(Qt::black);
+    {
+        QPainter p(&glow);
+        p.translate(30, 30);
+        die.paint(&p, nullptr, nullptr);
+    }
+    const auto red_at = [&](int out) { return qRed(glow.pixel(80, 30 - out)); };  // above the top edge
+    EXPECT_NEAR(red_at(1), 0.7 * 0xf6, 12);
+    EXPECT_GT(red_at(1), red_at(7));
+    EXPECT_GT(red_at(7), red_at(13));
+    EXPECT_GT(red_at(13), 0);
+    EXPECT_EQ(red_at(16), 0);
     die.set_state(4, true);
     const PaintLog cup = record(die);
     EXPECT_EQ(die.mark(), Die::NORMAL);

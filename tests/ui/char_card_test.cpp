@@ -66,6 +66,14 @@ TEST_F(CharCardTest, WithoutStepThePortraitStandsAloneCentred) {
     EXPECT_GE(row(card, 3)->size().width(), 152 + 148);
     // The ability text wraps inside the card instead of widening it.
     EXPECT_LE(card->size().width(), 152 + 148 + 2 * (2 + 8) + 60);
+
+    // A control appended by the caller goes below the four rows, inside the card.
+    const QSizeF before = card->size();
+    Button* remove = Ui::button("Quitar");
+    card->list()->add(remove, Qt::AlignHCenter);
+    spin(10);
+    EXPECT_GE(card->size().height(), before.height() + 2 + remove->size().height());
+    EXPECT_TRUE(card->sceneBoundingRect().contains(remove->sceneBoundingRect()));
 }
 
 TEST_F(CharCardTest, StepButtonsCallBackWithTheDirection) {

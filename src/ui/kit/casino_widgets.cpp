@@ -119,12 +119,13 @@ void Die::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
     }
     const QColor fill = _mark == DIMMED ? hex("8d8672") : hex("f1e6c8");
     if (_mark == HIGHLIGHTED) {
-        // The glow: rings fading out from the border.
-        p->setBrush(Qt::NoBrush);
-        for (int k = 1; k <= int(GLOW); ++k) {
-            p->setPen(QPen(with_alpha(CasinoWidgets::GOLD, 0.7 * (1 - (k - 0.5) / GLOW)), 1));
-            p->drawRoundedRect(r.adjusted(-k + 0.5, -k + 0.5, k - 0.5, k - 0.5), radius + k, radius + k);
-        }
+        // The glow: nested filled layers, so the gold adds up to 0.7 at the
+        // border and fades to nothing 14 out, without seams between rings.
+        const double layer = 1 - std::pow(1 - 0.7, 1 / GLOW);
+        p->setPen(Qt::NoPen);
+        p->setBrush(with_alpha(CasinoWidgets::GOLD, layer));
+        for (int k = int(GLOW); k >= 1; --k)
+            p->drawRoundedRect(r.adjusted(-k, -k, k, k), radius + k, radius + k);
         Fx::box(fill, CasinoWidgets::GOLD, 6, 0, radius).paint(p, r);
     } else {
         Fx::box(fill, hex("2a1b12"), 3, 0, radius).paint(p, r);
