@@ -29,7 +29,9 @@ const TextTable<std::string_view, N_PARTS> CardText::PART_DOES = {{{
     {"ojos",
      "Con los Ojos ves las almas de todos los rivales y lees bien tus cartas. Sin ellos juegas a ciegas."},
     {"oidos", "Con los Oídos entiendes al crupier y oyes la campana del Pulso. Sin ellos solo oyes ruido."},
-    {"lengua", "Con la Lengua puedes proponer alianzas y mentir con Carta Falsa. Sin ella no puedes hablar."},
+    {"lengua",
+     "Con la Lengua puedes proponer alianzas y anunciar cualquier carta con Carta Falsa. Sin ella no puedes "
+     "hablar: no propones alianzas, y con Carta Falsa anuncias solo Garra."},
     {"manos",
      "Con las Manos tienes hasta 6 cartas y juegas con pulso firme. Sin ellas solo 4, y a veces la carta se "
      "te cae sobre otro jugador."},

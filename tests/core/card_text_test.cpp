@@ -3,6 +3,7 @@
 // reasons that never block a card the rules engine lets the player play.
 #include "core/card_text.h"
 
+#include <fmt/printf.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/game.h"
+#include "core/senses.h"
 #include "core/view.h"
 #include "support/random_driver.h"
 
@@ -205,6 +207,23 @@ TEST(CardTextTables, SenseTip) {
               "Olfato (Hipotecado)\n" + std::string(*CardText::PART_DOES.find("olfato")) + "\n\n" +
                   std::string(*CardText::STATE_DOES.find("hipotecada")));
     EXPECT_EQ(CardText::part_tip("cola", "rota"), "cola (rota)\n\n\n");
+}
+
+// The sense help names what the rules grant: the two hand limits, and the one
+// card Carta Falsa still declares without a tongue.
+TEST(CardTextTables, SenseHelpNamesWhatTheRulesGrant) {
+    const struct {
+        std::string_view part;
+        std::string fact;
+    } cases[] = {
+        {"manos", fmt::sprintf("hasta %d cartas", HAND_LIMIT)},
+        {"manos", fmt::sprintf("solo %d", HAND_LIMIT_NO_HANDS)},
+        {"lengua", "solo " + Cards::name("garra")},
+    };
+    for (const auto& c : cases) {
+        const std::string_view help = *CardText::PART_DOES.find(c.part);
+        EXPECT_NE(help.find(c.fact), std::string_view::npos) << c.part << ": " << help;
+    }
 }
 
 TEST(CardTextTables, EveryPactWithARecordHasItsRescueGoal) {
