@@ -76,8 +76,8 @@ std::vector<Action> Game::legal_actions() const {
     std::vector<Action> out;
     const std::string kind = pending.value("kind", "");
     if (kind == "reaction") return _reaction_actions();
-    // "duda" lists its options as dudar, then creer.
-    if (kind == "gulag" || kind == "bola" || kind == "duda")
+    // "duda" lists dudar, then creer; "alianza" aceptar, then rechazar.
+    if (kind == "gulag" || kind == "bola" || kind == "duda" || kind == "alianza" || kind == "cuervo")
         for (const Json& v : pending["options"]) out.push_back(Action::choose(v));
     return out;
 }
@@ -111,6 +111,10 @@ ApplyResult Game::apply(const Action& action) {
         _bola_choose(action.value->get<std::string>());
     else if (action.type == "choose" && kind == "duda")
         _duda_choose(action.value->get<std::string>());
+    else if (action.type == "choose" && kind == "alianza")
+        _answer_alliance(action.value->get<std::string>());
+    else if (action.type == "choose" && kind == "cuervo")
+        _cuervo_choose(action.value->get<std::string>());
     else if ((action.type == "react" || action.type == "decline") && kind == "reaction")
         _react(action);
     _settle();
