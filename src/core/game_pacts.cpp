@@ -99,8 +99,8 @@ void Game::_play_pact(int p, Card c, int t, const Json& extra) {
     }
     if (d.type == "alianza") {
         const int foe = extra.is_object() ? extra.value("foe", -1) : -1;
-        pending = {{"kind", "alianza"}, {"player", t},           {"from", p},
-                   {"card", id},        {"foe", foe},            {"options", {"aceptar", "rechazar"}}};
+        pending = {{"kind", "alianza"}, {"player", t}, {"from", p},
+                   {"card", id},        {"foe", foe},  {"options", {"aceptar", "rechazar"}}};
         waiting_for = t;
         _ev(record("t", "proposal", "player", p, "target", t, "card", id, "msg",
                    fmt::sprintf("%s propone una Alianza a %s.", _nm(p), _nm(t))));
@@ -241,7 +241,8 @@ void Game::_answer_alliance(std::string_view v) {
     const CardDef* d = Cards::def(card);
     const int part = d ? part_index(d->part) : -1;
     if (v != "aceptar" || !players[t].alive || part < 0) {
-        _ev(record("t", "proposal_refused", "player", t, "msg", fmt::sprintf("%s rechaza la Alianza.", _nm(t))));
+        _ev(record("t", "proposal_refused", "player", t, "msg",
+                   fmt::sprintf("%s rechaza la Alianza.", _nm(t))));
         return;
     }
     for (const auto& [holder, partner] : {std::pair{p, t}, std::pair{t, p}}) {
