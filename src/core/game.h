@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/action.h"
+#include "core/casino/casino_game.h"
 #include "core/casino/ley.h"
 #include "core/json.h"
 #include "core/player.h"
@@ -275,15 +276,43 @@ class Game {
         std::string game;  // "" or the casino game named by the action
     };
     std::optional<Duel> _duel;
+    // The Pulso's face-down picks, challenger first: none yet, "" for an empty
+    // pick, else the card. Kept out of `pending` so that no view can show them.
+    std::array<std::optional<std::string>, 2> _picks;
+    // What each side of a duel has at stake, as the payout reads it.
+    struct DuelStakes {
+        int p = -1;        // challenger
+        int t = -1;        // challenged
+        std::string st;    // the challenged player's stake, "" none
+        std::string part;  // the challenger's sense
+        std::string card;  // "pulso" or "moneda"
+    };
+    // Challenge of p on t with duel card c (already spent and paid); `game` is the
+    // action's casino game or "". Refuses, changing nothing, a duel that needs a casino phase.
     void _open_duel(int p, int t, Card c, std::string_view game);
+    // Whether p's duel on t with card c and casino game `game` is played as a casino
+    // phase (liar's dice, or a coin with a casino skill for it in either hand).
+    bool _duel_needs_phase(int p, int t, std::string_view card, std::string_view game) const;
     // Asks t for its stake, or stakes its only intact sense (or nothing) at once.
     void _duel_stake();
+    // Stakes sense st ("" none) and plays the duel: the automatic coin or the Pulso.
     void _choose_part(std::string_view st);
+    // Asks the next side for its pick, or reveals when both have picked.
     void _pulso_next();
+    // The decider lays card v face down.
     void _pulso_choose(std::string_view v);
     void _pulso_resolve();
     // The distinct cards with a power in p's hand, in hand order.
     std::vector<std::string> _attack_cards(int p) const;
+    // The living seat with strictly the most souls, -1 when two or more share the most.
+    int _leader() const;
+    // The stake record handed to a casino game.
+    Stake _stake_record(std::string kind) const;
+    // Plays casino game `game` with random legal steps (at most 200) and returns its
+    // result; a random seat wins when the game cannot be made or yields no winner.
+    CasinoResult _run_casino(std::string_view game, std::vector<int> seats, Stake stake);
+    // Pays a decided duel: multiplier m, `fantasma` the seats that played Fantasma del Casino.
+    void _duel_end(DuelStakes d, const CasinoResult& res, int m = 1, const std::vector<int>& fantasma = {});
 
     // ---- Pact skills and Testigo Mudo (game_pact_skills.cpp) ----
     // A pact skill played, waiting for its row of Testigo Mudo offers.
@@ -291,16 +320,22 @@ class Game {
         int p = -1;
         std::string card;
         std::string part;
+        std::string pact;  // the pact card it was played on: the pact is found again by it
         Json extra;
         std::string meta;
         std::vector<int> queue;  // living enemies holding Testigo Mudo still to be asked
     };
     std::optional<PactSkill> _pskill;
-    // The pact-skill actions of the current player (with their meta variants).
-    std::vector<Action> _pact_skill_actions() const;
+    // The actions of pact skill c for the current player, each followed by its meta variants.
+    std::vector<Action> _pact_skill_actions(Card c) const;
+    // Plays a legal pact-skill action of the current player and opens its Testigo Mudo row.
     void _play_pact_skill(const Action& a);
+    // Asks the next seat of the row, or lets the skill work when none is left.
     void _testigo_next();
+    // Answers the pending "testigo" with Testigo Mudo ("react") or "decline".
     void _testigo_react(const Action& a);
+    // The legal answers to a pending "testigo".
+    std::vector<Action> _testigo_actions() const;
 
     bool _over = false;
     int _winner = -1;

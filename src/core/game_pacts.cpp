@@ -69,8 +69,14 @@ std::vector<Action> Game::_pact_actions(int p, Card c) const {
             plain = plain && std::any_of(discard.begin(), discard.end(), [](Card k) { return k != "ecos"; });
         if (plain) add(-1, Json());
     } else if (d.type == "duelo") {
-        // Duels (Pulso, Moneda) are not offered yet.
-        if (id != "mordaza" || holds) return out;
+        if (id != "mordaza") {
+            // A duel that needs a casino phase (the dice, or a coin with a casino
+            // skill for it) is not offered: the casino phases do not run yet.
+            for (int t : enemies)
+                if (!_duel_needs_phase(p, t, id, "")) add(t, Json());
+            return out;
+        }
+        if (holds) return out;
         for (int t : enemies)
             if (!_gagged_by_pact(t) && !players[t].skip) add(t, Json());
     } else if (d.type == "alianza") {
@@ -94,7 +100,8 @@ void Game::_play_pact(int p, Card c, int t, const Json& extra) {
     const CardDef& d = c.def();
     const std::string id(d.id);
     if (d.type == "duelo" && id != "mordaza") {
-        // Duels are not offered yet: they open no pact record.
+        const std::string game = extra.is_object() ? extra.value("game", "") : "";
+        _open_duel(p, t, c, game);
         return;
     }
     if (d.type == "alianza") {

@@ -52,6 +52,11 @@ std::vector<Action> Game::_turn_actions() const {
     for (Card c : pl.hand) {
         if (std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
         seen.push_back(c);
+        if (c.def().family == "habpacto") {
+            if (pa >= 1)
+                for (Action& a : _pact_skill_actions(c)) out.push_back(std::move(a));
+            continue;
+        }
         if (c.is_pact()) {
             if (pa >= _pact_cost())
                 for (Action& a : _pact_actions(p, c)) out.push_back(std::move(a));
@@ -210,6 +215,10 @@ int Game::_tremble(int p, Card counts, int t) {
 void Game::_play(const Action& a) {
     const int p = current;
     const Card c = *Card::of(*a.card);
+    if (c.def().family == "habpacto") {
+        _play_pact_skill(a);
+        return;
+    }
     const std::string s = a.with.value_or("");
     const std::string m = a.meta.value_or("");
     const std::string part = a.part.value_or("");

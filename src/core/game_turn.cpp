@@ -138,6 +138,9 @@ void Game::_finish_game(int w) {
     pending = Json::object();
     _jobs.clear();
     _ctx.reset();
+    _duel.reset();
+    _picks = {};
+    _pskill.reset();
     const std::string msg = w >= 0 ? fmt::sprintf("¡%s gana la partida!", _nm(w))
                                    : std::string("Nadie sobrevive: el Diablo se queda con todo.");
     _ev(record("t", "game_over", "winner", w, "msg", msg));

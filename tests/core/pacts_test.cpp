@@ -554,9 +554,12 @@ TEST(Pacts, LegalList) {
     EXPECT_FALSE(offered(*i, pact_play("intercambio", 1)));
     EXPECT_TRUE(offered(*i, pact_play("testimonio", 1)));
     EXPECT_FALSE(offered(*i, pact_play("testimonio", 2)));
-    // Duels are not offered yet.
-    auto d = table({cards({"pulso", "moneda", "garra"})});
-    EXPECT_FALSE(offered(*d, pact_play("pulso", 1)));
+    // Plain duels are offered; a coin duel with a casino skill for it in either hand is not.
+    auto d = table({cards({"pulso", "moneda", "garra"}), cards({"monedadoble"})});
+    EXPECT_TRUE(offered(*d, pact_play("pulso", 1)));
+    EXPECT_TRUE(offered(*d, pact_play("moneda", 2)));
+    EXPECT_FALSE(offered(*d, pact_play("moneda", 1)));
+    EXPECT_FALSE(offered(*d, pact_play("pulso", 1, {{"game", "dados"}})));
 }
 
 TEST(Pacts, RandomPlayKeepsTheInvariants) {
@@ -568,6 +571,6 @@ TEST(Pacts, RandomPlayKeepsTheInvariants) {
         for (const Event& e : g.log) seen.insert((*e)["t"].get<std::string>());
     }
     // The driver really reaches the pact rules.
-    for (const char* t : {"pact_open", "pact_resolve", "proposal", "gag", "part_lost"})
+    for (const char* t : {"pact_open", "pact_resolve", "proposal", "gag", "part_lost", "pulso", "steal"})
         EXPECT_TRUE(seen.count(t)) << t;
 }

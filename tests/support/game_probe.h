@@ -48,6 +48,18 @@ struct GameProbe {
         g.players[p].pacts.push_back(pk);
         return g.players[p].pacts.back();
     }
+
+    // Duels and pact skills.
+    void open_duel(int p, int t, std::string_view card, std::string_view game = "") {
+        g._open_duel(p, t, *Card::of(card), game);
+    }
+    bool duel_needs_phase(int p, int t, std::string_view card, std::string_view game = "") const {
+        return g._duel_needs_phase(p, t, card, game);
+    }
+    const auto& duel() const { return g._duel; }
+    const auto& picks() const { return g._picks; }
+    const auto& pskill() const { return g._pskill; }
+    int leader() const { return g._leader(); }
 };
 
 }  // namespace vesko
