@@ -560,6 +560,10 @@ TEST(Pacts, LegalList) {
     EXPECT_TRUE(offered(*d, pact_play("moneda", 2)));
     EXPECT_FALSE(offered(*d, pact_play("moneda", 1)));
     EXPECT_FALSE(offered(*d, pact_play("pulso", 1, {{"game", "dados"}})));
+    d->players[0].parts[MANOS] = PartState::Perdida;  // the hand may tremble onto seat 1
+    EXPECT_FALSE(offered(*d, pact_play("moneda", 2)));
+    d->players[1].hand.clear();
+    EXPECT_TRUE(offered(*d, pact_play("moneda", 2)));
 }
 
 TEST(Pacts, RandomPlayKeepsTheInvariants) {
@@ -573,4 +577,19 @@ TEST(Pacts, RandomPlayKeepsTheInvariants) {
     // The driver really reaches the pact rules.
     for (const char* t : {"pact_open", "pact_resolve", "proposal", "gag", "part_lost", "pulso", "steal"})
         EXPECT_TRUE(seen.count(t)) << t;
+}
+
+TEST(Pacts, DragonStopsWhenTheMatchEnds) {
+    // The first enemy's fall drags the second down with its Última Palabra: the match ends mid-breath.
+    auto g = table({cards({"dragon", "garra"})});
+    GameProbe pr{*g};
+    g->players[1].souls = 1;
+    g->players[2].souls = 3;
+    pr.open(1, "ultima", 2);
+    g->apply(pact_play("dragon"));
+    ASSERT_TRUE(g->is_over());
+    EXPECT_EQ(g->winner(), 0);
+    EXPECT_EQ(since(*g, 0).back(), "game_over");
+    EXPECT_TRUE(g->players[0].alive);
+    EXPECT_TRUE(g->pending.empty());
 }
