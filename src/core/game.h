@@ -298,6 +298,7 @@ class Game {
     void _pulso_next();
     // The decider lays card v face down.
     void _pulso_choose(std::string_view v);
+    // The reveal: picks to the discard pile, powers compared, senses and souls settled.
     void _pulso_resolve();
     // The distinct cards with a power in p's hand, in hand order.
     std::vector<std::string> _attack_cards(int p) const;
@@ -309,7 +310,8 @@ class Game {
     // result; a random seat wins when the game cannot be made or yields no winner.
     CasinoResult _run_casino(std::string_view game, std::vector<int> seats, Stake stake);
     // Pays a decided duel: multiplier m, `fantasma` the seats that played Fantasma del Casino.
-    void _duel_end(DuelStakes d, const CasinoResult& res, int m = 1, const std::vector<int>& fantasma = {});
+    // Takes copies: the loser's loss may end the match, which clears every casino record.
+    void _duel_end(DuelStakes d, CasinoResult res, int m = 1, std::vector<int> fantasma = {});
 
     // ---- Pact skills and Testigo Mudo (game_pact_skills.cpp) ----
     // A pact skill played, waiting for its row of Testigo Mudo offers.

@@ -211,7 +211,7 @@ CasinoResult Game::_run_casino(std::string_view game, std::vector<int> seats, St
     return res;
 }
 
-void Game::_duel_end(DuelStakes d, const CasinoResult& res, int m, const std::vector<int>& fantasma) {
+void Game::_duel_end(DuelStakes d, CasinoResult res, int m, std::vector<int> fantasma) {
     const int w = res.winners.empty() ? d.p : res.winners[0];
     const int l = w == d.p ? d.t : d.p;
     const std::string won = w == d.p ? d.part : d.st, lost = w == d.p ? d.st : d.part;
