@@ -356,6 +356,12 @@ TEST(PactSkills, OfferedOnOwnPactsNeverTestigo) {
     for (const Action& a : g->legal_actions())
         if (a.card && Cards::def(*a.card)->family == "habpacto") skills.push_back(a);
     EXPECT_EQ(skills, (std::vector<Action>{prorroga(), prorroga("sello")}));
+    // A second pact on the same sense adds no second copy of the same action.
+    g->players[0].pacts.push_back(Pact{.id = "vigilia", .part = "ojos"});
+    skills.clear();
+    for (const Action& a : g->legal_actions())
+        if (a.card == std::optional<std::string>("prorroga")) skills.push_back(a);
+    EXPECT_EQ(skills, (std::vector<Action>{prorroga(), prorroga("sello")}));
     g->pa = 0;
     for (const Action& a : g->legal_actions()) EXPECT_NE(a.card, std::optional<std::string>("prorroga"));
 }
