@@ -77,8 +77,9 @@ std::vector<Action> Game::legal_actions() const {
     const std::string kind = pending.value("kind", "");
     if (kind == "reaction") return _reaction_actions();
     if (kind == "testigo") return _testigo_actions();
-    // "duda" lists its options as dudar, then creer.
-    if (kind == "gulag" || kind == "bola" || kind == "duda" || kind == "choose_part" || kind == "pulso")
+    // "duda" lists dudar, then creer; "alianza" aceptar, then rechazar.
+    if (kind == "gulag" || kind == "bola" || kind == "duda" || kind == "alianza" || kind == "cuervo" ||
+        kind == "choose_part" || kind == "pulso")
         for (const Json& v : pending["options"]) out.push_back(Action::choose(v));
     return out;
 }
@@ -112,6 +113,10 @@ ApplyResult Game::apply(const Action& action) {
         _bola_choose(action.value->get<std::string>());
     else if (action.type == "choose" && kind == "duda")
         _duda_choose(action.value->get<std::string>());
+    else if (action.type == "choose" && kind == "alianza")
+        _answer_alliance(action.value->get<std::string>());
+    else if (action.type == "choose" && kind == "cuervo")
+        _cuervo_choose(action.value->get<std::string>());
     else if (action.type == "choose" && kind == "choose_part")
         _choose_part(action.value->get<std::string>());
     else if (action.type == "choose" && kind == "pulso")

@@ -174,7 +174,8 @@ class Game {
     // The target after p's trembling hand (draws only when p has lost manos).
     int _tremble(int p, Card counts, int t);
     // The effect of a card that was paid for and recorded.
-    void _apply_card(int p, Card c, int t, std::string_view s, std::string_view m, std::string_view part);
+    void _apply_card(int p, Card c, int t, std::string_view s, std::string_view m, std::string_view part,
+                     const Json& extra = Json());
     void _play_utility(int p, Card c, int t, std::string_view part);
     // A random card taken out of seat `from`'s hand; nothing (and no draw) from an empty hand.
     std::optional<Card> _pull_random(int from);
@@ -240,6 +241,8 @@ class Game {
 
     // ---- Pacts, their effects and settling, alliances, betrayal and the gag (game_pacts.cpp) ----
     // A pact is named by its holder and its card: a seat holds at most one pact of a card.
+    // The base actions of pact card c for p (the caller checks the PA), in protocol order.
+    std::vector<Action> _pact_actions(int p, Card c) const;
     // Opens pact card c of p (already spent and paid) on target t (-1 none), with the action's extra.
     void _play_pact(int p, Card c, int t, const Json& extra);
     // The benefit of a pact with a rescue kind, opened by p on t.
@@ -248,7 +251,7 @@ class Game {
     void _answer_alliance(std::string_view v);
     // Whether the rescue of p's pact pk is met now (round-end rules).
     bool _pact_ok(int p, const Pact& pk) const;
-    // Round end: every living seat's pacts, in seat and pact order.
+    // Round end: every living seat's pacts, in seat and pact order (stops once the match is over).
     void _settle_pacts();
     // Settles p's pact of `card` as kept or failed (won pacts are spent, Fianza absorbs);
     // nothing when p holds no such pact any more.

@@ -33,6 +33,8 @@ void Game::_begin_turn() {
             _next_player(false);
             continue;
         }
+        _check_gag(p);
+        if (_over) return;
         if (pl.skip) {
             pl.skip = false;
             pl.gag = false;
@@ -83,6 +85,8 @@ void Game::_next_player(bool start_turn) {
 }
 
 void Game::_end_round() {
+    if (_over) return;
+    _settle_pacts();
     if (_over) return;
     const int law_damage = _mod<int>("round_end_damage", 0);
     if (law_damage > 0) {
