@@ -290,8 +290,9 @@ class Game {
     // Challenge of p on t with duel card c (already spent and paid); `game` is the
     // action's casino game or "". Refuses, changing nothing, a duel that needs a casino phase.
     void _open_duel(int p, int t, Card c, std::string_view game);
-    // Whether p's duel on t with card c and casino game `game` is played as a casino
-    // phase (liar's dice, or a coin with a casino skill for it in either hand).
+    // Whether p's duel on t with card c and casino game `game` may turn into a casino
+    // phase: liar's dice, or a coin with a casino skill for it in p's or t's hand, or in
+    // any enemy's hand when p's trembling hand may move the card there.
     bool _duel_needs_phase(int p, int t, std::string_view card, std::string_view game) const;
     // Asks t for its stake, or stakes its only intact sense (or nothing) at once.
     void _duel_stake();
@@ -301,6 +302,7 @@ class Game {
     void _pulso_next();
     // The decider lays card v face down.
     void _pulso_choose(std::string_view v);
+    // The reveal: picks to the discard pile, powers compared, senses and souls settled.
     void _pulso_resolve();
     // The distinct cards with a power in p's hand, in hand order.
     std::vector<std::string> _attack_cards(int p) const;
@@ -312,7 +314,8 @@ class Game {
     // result; a random seat wins when the game cannot be made or yields no winner.
     CasinoResult _run_casino(std::string_view game, std::vector<int> seats, Stake stake);
     // Pays a decided duel: multiplier m, `fantasma` the seats that played Fantasma del Casino.
-    void _duel_end(DuelStakes d, const CasinoResult& res, int m = 1, const std::vector<int>& fantasma = {});
+    // Takes copies: the loser's loss may end the match, which clears every casino record.
+    void _duel_end(DuelStakes d, CasinoResult res, int m = 1, std::vector<int> fantasma = {});
 
     // ---- Pact skills and Testigo Mudo (game_pact_skills.cpp) ----
     // A pact skill played, waiting for its row of Testigo Mudo offers.

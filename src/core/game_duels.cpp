@@ -35,13 +35,20 @@ bool Game::_duel_needs_phase(int p, int t, std::string_view card, std::string_vi
     if (game == "dados") return true;
     const bool coin = card == "moneda" || _mod<std::string>("duel_game", "") == "moneda";
     if (!coin) return false;
-    return !Skills::casino_playable("moneda", players[p].hand).empty() ||
-           !Skills::casino_playable("moneda", players[t].hand).empty();
+    auto skilled = [&](int s) { return !Skills::casino_playable("moneda", players[s].hand).empty(); };
+    if (skilled(p) || skilled(t)) return true;
+    if (players[p].has(MANOS)) return false;
+    const auto enemies = _enemies(p);
+    return std::any_of(enemies.begin(), enemies.end(), skilled);
 }
 
 void Game::_open_duel(int p, int t, Card c, std::string_view game) {
     if (p < 0 || p >= n || t < 0 || t >= n || p == t) return;
-    if (_duel_needs_phase(p, t, c.id(), game)) {
+    // The target is final here: only the two hands count.
+    const bool coin = c == "moneda" || _mod<std::string>("duel_game", "") == "moneda";
+    const bool skilled = !Skills::casino_playable("moneda", players[p].hand).empty() ||
+                         !Skills::casino_playable("moneda", players[t].hand).empty();
+    if (game == "dados" || (coin && skilled)) {
         // Played as a casino phase, which this engine does not run yet; the legal
         // list never offers such a duel.
         std::fprintf(stderr, "Duelo de casino no disponible: %s\n", std::string(c.id()).c_str());
@@ -211,7 +218,7 @@ CasinoResult Game::_run_casino(std::string_view game, std::vector<int> seats, St
     return res;
 }
 
-void Game::_duel_end(DuelStakes d, const CasinoResult& res, int m, const std::vector<int>& fantasma) {
+void Game::_duel_end(DuelStakes d, CasinoResult res, int m, std::vector<int> fantasma) {
     const int w = res.winners.empty() ? d.p : res.winners[0];
     const int l = w == d.p ? d.t : d.p;
     const std::string won = w == d.p ? d.part : d.st, lost = w == d.p ? d.st : d.part;

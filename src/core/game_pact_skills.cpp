@@ -22,6 +22,9 @@ std::vector<Action> Game::_pact_skill_actions(Card c) const {
         a.card = std::string(c.id());
         a.part = o.at("part").get<std::string>();
         if (const auto x = o.find("extra"); x != o.end()) a.extra = *x;
+        // Two pacts on one sense (one freed by Llave del Infierno, then staked
+        // again) would list the same action twice; it works on the first anyway.
+        if (std::find(out.begin(), out.end(), a) != out.end()) continue;
         out.push_back(a);
         _meta_vars(p, a, c.id(), out);
     }

@@ -246,12 +246,16 @@ TEST(CoinDuel, CasinoPhaseCasesAreTold) {
         {"moneda", "", {"dobleonada"}, true},
         {"moneda", "", {"dadocargado", "sabotaje"}, false},
         {"pulso", "", {"dobleonada"}, false},
+        // Without manos the card may tremble onto the third seat, which holds one.
+        {"moneda", "", {}, true},
     };
     for (const Case& c : cases) {
-        Game g(2, 1, QUIET);
+        Game g(3, 1, QUIET);
         GameProbe pr{g};
         g.players[0].hand.clear();
         g.players[1].hand = hand_of(c.theirs);
+        g.players[2].hand = cards({"monedadoble"});
+        if (c.theirs.empty()) g.players[0].parts[MANOS] = PartState::Perdida;
         EXPECT_EQ(pr.duel_needs_phase(0, 1, c.card, c.game), c.phase) << c.card << " " << c.game;
     }
 }
@@ -355,6 +359,12 @@ TEST(PactSkills, OfferedOnOwnPactsNeverTestigo) {
     std::vector<Action> skills;
     for (const Action& a : g->legal_actions())
         if (a.card && Cards::def(*a.card)->family == "habpacto") skills.push_back(a);
+    EXPECT_EQ(skills, (std::vector<Action>{prorroga(), prorroga("sello")}));
+    // A second pact on the same sense adds no second copy of the same action.
+    g->players[0].pacts.push_back(Pact{.id = "vigilia", .part = "ojos"});
+    skills.clear();
+    for (const Action& a : g->legal_actions())
+        if (a.card == std::optional<std::string>("prorroga")) skills.push_back(a);
     EXPECT_EQ(skills, (std::vector<Action>{prorroga(), prorroga("sello")}));
     g->pa = 0;
     for (const Action& a : g->legal_actions()) EXPECT_NE(a.card, std::optional<std::string>("prorroga"));
