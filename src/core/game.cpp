@@ -76,8 +76,10 @@ std::vector<Action> Game::legal_actions() const {
     std::vector<Action> out;
     const std::string kind = pending.value("kind", "");
     if (kind == "reaction") return _reaction_actions();
-    // "duda" lists its options as dudar, then creer.
-    if (kind == "gulag" || kind == "bola" || kind == "duda")
+    if (kind == "testigo") return _testigo_actions();
+    // "duda" lists dudar, then creer; "alianza" aceptar, then rechazar.
+    if (kind == "gulag" || kind == "bola" || kind == "duda" || kind == "alianza" || kind == "cuervo" ||
+        kind == "choose_part" || kind == "pulso")
         for (const Json& v : pending["options"]) out.push_back(Action::choose(v));
     return out;
 }
@@ -111,8 +113,18 @@ ApplyResult Game::apply(const Action& action) {
         _bola_choose(action.value->get<std::string>());
     else if (action.type == "choose" && kind == "duda")
         _duda_choose(action.value->get<std::string>());
+    else if (action.type == "choose" && kind == "alianza")
+        _answer_alliance(action.value->get<std::string>());
+    else if (action.type == "choose" && kind == "cuervo")
+        _cuervo_choose(action.value->get<std::string>());
+    else if (action.type == "choose" && kind == "choose_part")
+        _choose_part(action.value->get<std::string>());
+    else if (action.type == "choose" && kind == "pulso")
+        _pulso_choose(action.value->get<std::string>());
     else if ((action.type == "react" || action.type == "decline") && kind == "reaction")
         _react(action);
+    else if ((action.type == "react" || action.type == "decline") && kind == "testigo")
+        _testigo_react(action);
     _settle();
     if (_log) _log->flush();
     return {true, std::vector<Event>(log.begin() + long(start), log.end())};

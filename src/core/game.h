@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/action.h"
+#include "core/casino/casino_game.h"
 #include "core/casino/ley.h"
 #include "core/json.h"
 #include "core/player.h"
@@ -173,7 +174,8 @@ class Game {
     // The target after p's trembling hand (draws only when p has lost manos).
     int _tremble(int p, Card counts, int t);
     // The effect of a card that was paid for and recorded.
-    void _apply_card(int p, Card c, int t, std::string_view s, std::string_view m, std::string_view part);
+    void _apply_card(int p, Card c, int t, std::string_view s, std::string_view m, std::string_view part,
+                     const Json& extra = Json());
     void _play_utility(int p, Card c, int t, std::string_view part);
     // A random card taken out of seat `from`'s hand; nothing (and no draw) from an empty hand.
     std::optional<Card> _pull_random(int from);
@@ -239,6 +241,8 @@ class Game {
 
     // ---- Pacts, their effects and settling, alliances, betrayal and the gag (game_pacts.cpp) ----
     // A pact is named by its holder and its card: a seat holds at most one pact of a card.
+    // The base actions of pact card c for p (the caller checks the PA), in protocol order.
+    std::vector<Action> _pact_actions(int p, Card c) const;
     // Opens pact card c of p (already spent and paid) on target t (-1 none), with the action's extra.
     void _play_pact(int p, Card c, int t, const Json& extra);
     // The benefit of a pact with a rescue kind, opened by p on t.
@@ -247,7 +251,7 @@ class Game {
     void _answer_alliance(std::string_view v);
     // Whether the rescue of p's pact pk is met now (round-end rules).
     bool _pact_ok(int p, const Pact& pk) const;
-    // Round end: every living seat's pacts, in seat and pact order.
+    // Round end: every living seat's pacts, in seat and pact order (stops once the match is over).
     void _settle_pacts();
     // Settles p's pact of `card` as kept or failed (won pacts are spent, Fianza absorbs);
     // nothing when p holds no such pact any more.
@@ -272,15 +276,46 @@ class Game {
         std::string game;  // "" or the casino game named by the action
     };
     std::optional<Duel> _duel;
+    // The Pulso's face-down picks, challenger first: none yet, "" for an empty
+    // pick, else the card. Kept out of `pending` so that no view can show them.
+    std::array<std::optional<std::string>, 2> _picks;
+    // What each side of a duel has at stake, as the payout reads it.
+    struct DuelStakes {
+        int p = -1;        // challenger
+        int t = -1;        // challenged
+        std::string st;    // the challenged player's stake, "" none
+        std::string part;  // the challenger's sense
+        std::string card;  // "pulso" or "moneda"
+    };
+    // Challenge of p on t with duel card c (already spent and paid); `game` is the
+    // action's casino game or "". Refuses, changing nothing, a duel that needs a casino phase.
     void _open_duel(int p, int t, Card c, std::string_view game);
+    // Whether p's duel on t with card c and casino game `game` may turn into a casino
+    // phase: liar's dice, or a coin with a casino skill for it in p's or t's hand, or in
+    // any enemy's hand when p's trembling hand may move the card there.
+    bool _duel_needs_phase(int p, int t, std::string_view card, std::string_view game) const;
     // Asks t for its stake, or stakes its only intact sense (or nothing) at once.
     void _duel_stake();
+    // Stakes sense st ("" none) and plays the duel: the automatic coin or the Pulso.
     void _choose_part(std::string_view st);
+    // Asks the next side for its pick, or reveals when both have picked.
     void _pulso_next();
+    // The decider lays card v face down.
     void _pulso_choose(std::string_view v);
+    // The reveal: picks to the discard pile, powers compared, senses and souls settled.
     void _pulso_resolve();
     // The distinct cards with a power in p's hand, in hand order.
     std::vector<std::string> _attack_cards(int p) const;
+    // The living seat with strictly the most souls, -1 when two or more share the most.
+    int _leader() const;
+    // The stake record handed to a casino game.
+    Stake _stake_record(std::string kind) const;
+    // Plays casino game `game` with random legal steps (at most 200) and returns its
+    // result; a random seat wins when the game cannot be made or yields no winner.
+    CasinoResult _run_casino(std::string_view game, std::vector<int> seats, Stake stake);
+    // Pays a decided duel: multiplier m, `fantasma` the seats that played Fantasma del Casino.
+    // Takes copies: the loser's loss may end the match, which clears every casino record.
+    void _duel_end(DuelStakes d, CasinoResult res, int m = 1, std::vector<int> fantasma = {});
 
     // ---- Pact skills and Testigo Mudo (game_pact_skills.cpp) ----
     // A pact skill played, waiting for its row of Testigo Mudo offers.
@@ -288,16 +323,22 @@ class Game {
         int p = -1;
         std::string card;
         std::string part;
+        std::string pact;  // the pact card it was played on: the pact is found again by it
         Json extra;
         std::string meta;
         std::vector<int> queue;  // living enemies holding Testigo Mudo still to be asked
     };
     std::optional<PactSkill> _pskill;
-    // The pact-skill actions of the current player (with their meta variants).
-    std::vector<Action> _pact_skill_actions() const;
+    // The actions of pact skill c for the current player, each followed by its meta variants.
+    std::vector<Action> _pact_skill_actions(Card c) const;
+    // Plays a legal pact-skill action of the current player and opens its Testigo Mudo row.
     void _play_pact_skill(const Action& a);
+    // Asks the next seat of the row, or lets the skill work when none is left.
     void _testigo_next();
+    // Answers the pending "testigo" with Testigo Mudo ("react") or "decline".
     void _testigo_react(const Action& a);
+    // The legal answers to a pending "testigo".
+    std::vector<Action> _testigo_actions() const;
 
     bool _over = false;
     int _winner = -1;

@@ -52,8 +52,17 @@ std::vector<Action> Game::_turn_actions() const {
     for (Card c : pl.hand) {
         if (std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
         seen.push_back(c);
-        if (!c.is_attack() && !is_utility(c))
-            continue;  // defences act only as reactions; pacts are not offered yet
+        if (c.def().family == "habpacto") {
+            if (pa >= 1)
+                for (Action& a : _pact_skill_actions(c)) out.push_back(std::move(a));
+            continue;
+        }
+        if (c.is_pact()) {
+            if (pa >= _pact_cost())
+                for (Action& a : _pact_actions(p, c)) out.push_back(std::move(a));
+            continue;
+        }
+        if (!c.is_attack() && !is_utility(c)) continue;  // defences act only as reactions
         for (const Action& base : _card_actions(p, c)) {
             if (pa >= 1) out.push_back(base);
             std::vector<Action> vars;
@@ -86,6 +95,7 @@ std::vector<Action> Game::_card_actions(int p, Card c) const {
     std::vector<Action> out;
     const auto enemies = _enemies(p);
     if (enemies.empty()) return out;
+    if (c.is_pact()) return _pact_actions(p, c);
     const Player& pl = players[p];
     const std::string_view id = c.id();
     auto targeted = [&](int t) {
@@ -205,6 +215,10 @@ int Game::_tremble(int p, Card counts, int t) {
 void Game::_play(const Action& a) {
     const int p = current;
     const Card c = *Card::of(*a.card);
+    if (c.def().family == "habpacto") {
+        _play_pact_skill(a);
+        return;
+    }
     const std::string s = a.with.value_or("");
     const std::string m = a.meta.value_or("");
     const std::string part = a.part.value_or("");
@@ -235,14 +249,19 @@ void Game::_play(const Action& a) {
         _duda_next();
         return;
     }
-    _apply_card(p, c, t, s, m, part);
+    _apply_card(p, c, t, s, m, part, a.extra.value_or(Json()));
 }
 
-void Game::_apply_card(int p, Card c, int t, std::string_view s, std::string_view m, std::string_view part) {
-    if (c.is_attack())
+void Game::_apply_card(int p, Card c, int t, std::string_view s, std::string_view m, std::string_view part,
+                       const Json& extra) {
+    if (c.is_attack()) {
         _play_attack(p, c, t, s, m);
-    else if (is_utility(c))
+    } else if (is_utility(c)) {
         _play_utility(p, c, t, part);
+    } else if (c.is_pact()) {
+        pact_played = true;
+        _play_pact(p, c, t, extra);
+    }
 }
 
 }  // namespace vesko

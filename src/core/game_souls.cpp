@@ -73,6 +73,8 @@ int Game::_damage(int p, int amount, int src, bool nocap) {
         }
         break;
     }
+    // The partner's fall may have ended the match with p as its winner.
+    if (_over) return 0;
     return _lose(p, amount, src, nocap);
 }
 

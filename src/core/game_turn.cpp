@@ -33,6 +33,8 @@ void Game::_begin_turn() {
             _next_player(false);
             continue;
         }
+        _check_gag(p);
+        if (_over) return;
         if (pl.skip) {
             pl.skip = false;
             pl.gag = false;
@@ -84,6 +86,8 @@ void Game::_next_player(bool start_turn) {
 
 void Game::_end_round() {
     if (_over) return;
+    _settle_pacts();
+    if (_over) return;
     const int law_damage = _mod<int>("round_end_damage", 0);
     if (law_damage > 0) {
         _ev(record("t", "law_damage", "msg",
@@ -134,6 +138,9 @@ void Game::_finish_game(int w) {
     pending = Json::object();
     _jobs.clear();
     _ctx.reset();
+    _duel.reset();
+    _picks = {};
+    _pskill.reset();
     const std::string msg = w >= 0 ? fmt::sprintf("¡%s gana la partida!", _nm(w))
                                    : std::string("Nadie sobrevive: el Diablo se queda con todo.");
     _ev(record("t", "game_over", "winner", w, "msg", msg));

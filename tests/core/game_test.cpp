@@ -352,7 +352,7 @@ TEST(GameReplay, DeterminismSignature) {
             h = vesko::testing::fnv1a(h, fmt::format("{:016x}", r.signature));
         }
     }
-    EXPECT_EQ(fmt::format("{:016x}", h), "0a46a760828d6cbe");
+    EXPECT_EQ(fmt::format("{:016x}", h), "332b0e74c1b8a6b4");
 }
 
 TEST(GameSettle, AutomaticPassingIsBounded) {

@@ -29,6 +29,37 @@ struct GameProbe {
     std::vector<int>& manual() { return g._manual; }
     const auto& duda() const { return g._duda; }
     const auto& ctx() const { return g._ctx; }
+
+    // Pacts.
+    Pact* pact(int p, std::string_view card) { return g._pact(p, card); }
+    void settle_pacts() { g._settle_pacts(); }
+    void end_round() { g._end_round(); }
+    void check_gag(int p) { g._check_gag(p); }
+    void pact_effect(int p, std::string_view card, int t) { g._pact_effect(p, card, t); }
+    // Opens a pact record for p as if its card had just been played, without its benefit.
+    Pact& open(int p, std::string_view card, int target = -1) {
+        const CardDef* d = Cards::def(card);
+        Pact pk;
+        pk.id = std::string(card);
+        pk.part = std::string(d->part);
+        pk.target = target;
+        pk.turn = g.turn_id;
+        g.players[p].parts[part_index(d->part)] = PartState::Hipotecada;
+        g.players[p].pacts.push_back(pk);
+        return g.players[p].pacts.back();
+    }
+
+    // Duels and pact skills.
+    void open_duel(int p, int t, std::string_view card, std::string_view game = "") {
+        g._open_duel(p, t, *Card::of(card), game);
+    }
+    bool duel_needs_phase(int p, int t, std::string_view card, std::string_view game = "") const {
+        return g._duel_needs_phase(p, t, card, game);
+    }
+    const auto& duel() const { return g._duel; }
+    const auto& picks() const { return g._picks; }
+    const auto& pskill() const { return g._pskill; }
+    int leader() const { return g._leader(); }
 };
 
 }  // namespace vesko
