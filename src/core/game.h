@@ -290,9 +290,8 @@ class Game {
     // Challenge of p on t with duel card c (already spent and paid); `game` is the
     // action's casino game or "". Refuses, changing nothing, a duel that needs a casino phase.
     void _open_duel(int p, int t, Card c, std::string_view game);
-    // Whether p's duel on t with card c and casino game `game` may turn into a casino
-    // phase: liar's dice, or a coin with a casino skill for it in p's or t's hand, or in
-    // any enemy's hand when p's trembling hand may move the card there.
+    // Whether p's duel on t with card c and casino game `game` is played as a casino
+    // phase (liar's dice, or a coin with a casino skill for it in either hand).
     bool _duel_needs_phase(int p, int t, std::string_view card, std::string_view game) const;
     // Asks t for its stake, or stakes its only intact sense (or nothing) at once.
     void _duel_stake();

@@ -35,20 +35,13 @@ bool Game::_duel_needs_phase(int p, int t, std::string_view card, std::string_vi
     if (game == "dados") return true;
     const bool coin = card == "moneda" || _mod<std::string>("duel_game", "") == "moneda";
     if (!coin) return false;
-    auto skilled = [&](int s) { return !Skills::casino_playable("moneda", players[s].hand).empty(); };
-    if (skilled(p) || skilled(t)) return true;
-    if (players[p].has(MANOS)) return false;
-    const auto enemies = _enemies(p);
-    return std::any_of(enemies.begin(), enemies.end(), skilled);
+    return !Skills::casino_playable("moneda", players[p].hand).empty() ||
+           !Skills::casino_playable("moneda", players[t].hand).empty();
 }
 
 void Game::_open_duel(int p, int t, Card c, std::string_view game) {
     if (p < 0 || p >= n || t < 0 || t >= n || p == t) return;
-    // The target is final here: only the two hands count.
-    const bool coin = c == "moneda" || _mod<std::string>("duel_game", "") == "moneda";
-    const bool skilled = !Skills::casino_playable("moneda", players[p].hand).empty() ||
-                         !Skills::casino_playable("moneda", players[t].hand).empty();
-    if (game == "dados" || (coin && skilled)) {
+    if (_duel_needs_phase(p, t, c.id(), game)) {
         // Played as a casino phase, which this engine does not run yet; the legal
         // list never offers such a duel.
         std::fprintf(stderr, "Duelo de casino no disponible: %s\n", std::string(c.id()).c_str());

@@ -246,16 +246,12 @@ TEST(CoinDuel, CasinoPhaseCasesAreTold) {
         {"moneda", "", {"dobleonada"}, true},
         {"moneda", "", {"dadocargado", "sabotaje"}, false},
         {"pulso", "", {"dobleonada"}, false},
-        // Without manos the card may tremble onto the third seat, which holds one.
-        {"moneda", "", {}, true},
     };
     for (const Case& c : cases) {
-        Game g(3, 1, QUIET);
+        Game g(2, 1, QUIET);
         GameProbe pr{g};
         g.players[0].hand.clear();
         g.players[1].hand = hand_of(c.theirs);
-        g.players[2].hand = cards({"monedadoble"});
-        if (c.theirs.empty()) g.players[0].parts[MANOS] = PartState::Perdida;
         EXPECT_EQ(pr.duel_needs_phase(0, 1, c.card, c.game), c.phase) << c.card << " " << c.game;
     }
 }
