@@ -72,8 +72,12 @@ std::vector<Action> Game::_pact_actions(int p, Card c) const {
         if (id != "mordaza") {
             // A duel that needs a casino phase (the dice, or a coin with a casino
             // skill for it) is not offered: the casino phases do not run yet.
+            const auto phase = [&](int t) { return _duel_needs_phase(p, t, id, ""); };
+            // A trembling hand may carry the duel onto any enemy, so without manos
+            // no enemy may be one that needs the phase.
+            if (!pl.has(MANOS) && std::any_of(enemies.begin(), enemies.end(), phase)) return out;
             for (int t : enemies)
-                if (!_duel_needs_phase(p, t, id, "")) add(t, Json());
+                if (!phase(t)) add(t, Json());
             return out;
         }
         if (holds) return out;
