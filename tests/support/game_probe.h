@@ -29,6 +29,8 @@ struct GameProbe {
     std::vector<int>& manual() { return g._manual; }
     const auto& duda() const { return g._duda; }
     const auto& ctx() const { return g._ctx; }
+    // Seat -> its casino secrets.
+    static const std::vector<std::vector<std::string>>& secrets(const Game& g) { return g._secret; }
 };
 
 }  // namespace vesko
