@@ -177,7 +177,7 @@ inline std::vector<std::string> view_leaks(const Game& g, int p, const View& v) 
         Json seen = v.pending;
         // Every seat of a dice game sees its own two dice; their values live in
         // the casino game, so only their shape is held here.
-        if (g.pending["kind"] == "casino" && g.pending.value("game", "") == "dados" &&
+        if (p >= 0 && g.pending["kind"] == "casino" && g.pending.value("game", "") == "dados" &&
             seen.contains("dice")) {
             const Json& dice = seen["dice"];
             if (!dice.is_array() || dice.size() != 2) fault("dice that are not a seat's two dice");
