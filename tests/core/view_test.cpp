@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/game.h"
-#include "support/random_driver.h"
 #include "support/view_check.h"
 
 using namespace vesko;
@@ -58,6 +57,7 @@ bool mentions(const std::vector<std::string>& faults, const std::string& what) {
 TEST(ViewSecrecy, TheEnginesViewsKeepEverySecret) {
     Table t;
     t.g.players[2].spy = {0};
+    t.g.players[1].pacts.push_back(Pact{.id = "vision", .part = "ojos"});
     for (const Json& pending : {Json::object(), BOLA, PULSO, DUDA}) {
         t.g.pending = pending;
         EXPECT_EQ(secrecy_faults(t.g), "") << pending;
@@ -161,6 +161,8 @@ TEST(ViewSecrecy, DecisionsAndEventsThatGiveASecretAway) {
     duda["public"] = {{"from", 1}, {"card", "garra"}, {"target", 1}};
     t.g.pending = duda;
     EXPECT_TRUE(mentions(pending_faults(t.g), "public from differs"));
+    t.g.pending = {{"kind", "apuesta"}, {"player", 1}, {"options", {"si"}}};
+    EXPECT_TRUE(mentions(pending_faults(t.g), "no known kind"));
 
     t.g.log.push_back(std::make_shared<const Json>(Json{{"t", "play"},
                                                         {"player", 0},

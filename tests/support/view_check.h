@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <initializer_list>
 #include <set>
 #include <string>
 #include <string_view>
@@ -71,8 +70,15 @@ inline std::vector<std::string> pending_faults(const Game& g) {
     std::vector<std::string> out;
     const Json& d = g.pending;
     if (d.empty()) return out;
+    if (!d.value("kind", Json()).is_string() || !d.value("player", Json()).is_number_integer()) {
+        out.push_back("pending decision without its kind or its decider");
+        return out;
+    }
     const PendingKeys* keys = pending_keys(d.value("kind", ""));
-    if (!keys) return out;
+    if (!keys) {
+        if (d.value("kind", "") != "casino") out.push_back("pending decision of no known kind");
+        return out;
+    }
     for (auto it = d.begin(); it != d.end(); ++it)
         if (it.key() != "kind" && it.key() != "player" && it.key() != "options" && !keys->all.count(it.key()))
             out.push_back("pending " + d.value("kind", "") + " holds the key " + it.key());
@@ -90,10 +96,10 @@ inline std::vector<std::string> pending_faults(const Game& g) {
 // What a seat other than the decider may see of the pending decision.
 inline Json expected_foreign_pending(const Game& g, int p) {
     const Json& d = g.pending;
-    Json out = {{"kind", d["kind"]}, {"player", d["player"]}};
+    Json out = {{"kind", d.value("kind", Json())}, {"player", d.value("player", Json())}};
     if (auto pub = d.find("public"); pub != d.end() && pub->is_object())
         for (auto it = pub->begin(); it != pub->end(); ++it) out[it.key()] = it.value();
-    if (d["kind"] == "pulso" && (p < 0 || g.players[p].has(OIDOS))) out["bell"] = true;
+    if (d.value("kind", "") == "pulso" && (p < 0 || g.players[p].has(OIDOS))) out["bell"] = true;
     return out;
 }
 
@@ -103,7 +109,7 @@ inline bool event_in_sight(const Json& e, int p, bool blind) {
     return !(blind && e["t"] == "skill" && e.value("player", -1) != p);
 }
 
-// The flash a blind viewer gets for seat who's skill event.
+// The flash a blind viewer gets instead of a skill event of seat `who`.
 inline Json skill_flash(int who) {
     return {{"t", "skill"},
             {"player", who},
@@ -171,13 +177,13 @@ inline std::vector<std::string> view_leaks(const Game& g, int p, const View& v) 
 
     if (g.pending.empty()) {
         if (!v.pending.empty()) fault("a pending decision with none awaited");
-    } else if (g.pending.value("player", -1) == p) {
+    } else if (p >= 0 && g.pending.value("player", -1) == p) {
         if (v.pending != g.pending) fault("the decider's pending decision is not whole");
     } else {
         Json seen = v.pending;
         // Every seat of a dice game sees its own two dice; their values live in
         // the casino game, so only their shape is held here.
-        if (p >= 0 && g.pending["kind"] == "casino" && g.pending.value("game", "") == "dados" &&
+        if (p >= 0 && g.pending.value("kind", "") == "casino" && g.pending.value("game", "") == "dados" &&
             seen.contains("dice")) {
             const Json& dice = seen["dice"];
             if (!dice.is_array() || dice.size() != 2) fault("dice that are not a seat's two dice");
@@ -218,7 +224,7 @@ inline std::string secrecy_faults(const Game& g) {
     std::string out;
     for (const std::string& f : pending_faults(g)) out += f + "\n";
     for (const std::string& f : log_faults(g)) out += f + "\n";
-    // A spectator's view is announced on standard error, which is dear to
+    // A spectator's view is announced on standard error, which is costly to
     // silence at every step; it is checked while a decision is pending, where
     // it differs from a seat's view, and once the match is over.
     const bool spectator = !g.pending.empty() || g.is_over();
