@@ -149,23 +149,23 @@ inline std::vector<std::string> view_leaks(const Game& g, int p, const View& v) 
     for (int i = 0; i < g.n; ++i) {
         const Player& pl = g.players[i];
         const ViewPlayer& e = v.players[i];
-        const std::string seat = "seat " + std::to_string(i) + ": ";
-        if (e.hand_count != int(pl.hand.size())) fault(seat + "hand_count");
-        if (may_see_hand(g, p, i) ? e.hand != pl.hand : !e.hand.empty()) fault(seat + "hand");
+        const auto seat = [i] { return "seat " + std::to_string(i) + ": "; };
+        if (e.hand_count != int(pl.hand.size())) fault(seat() + "hand_count");
+        if (may_see_hand(g, p, i) ? e.hand != pl.hand : !e.hand.empty()) fault(seat() + "hand");
         if (blind && i != p) {
-            if (e.souls != -1) fault(seat + "souls shown to a blind viewer");
-            if (e.souls_hint != expected_souls_hint(pl.souls, pl.max_souls)) fault(seat + "souls_hint");
+            if (e.souls != -1) fault(seat() + "souls shown to a blind viewer");
+            if (e.souls_hint != expected_souls_hint(pl.souls, pl.max_souls)) fault(seat() + "souls_hint");
         } else {
-            if (e.souls != pl.souls) fault(seat + "souls");
-            if (!e.souls_hint.empty()) fault(seat + "souls_hint with souls in sight");
+            if (e.souls != pl.souls) fault(seat() + "souls");
+            if (!e.souls_hint.empty()) fault(seat() + "souls_hint with souls in sight");
         }
         if (e.pacts.size() != pl.pacts.size()) {
-            fault(seat + "pact entries");
+            fault(seat() + "pact entries");
             continue;
         }
         for (std::size_t k = 0; k < pl.pacts.size(); ++k) {
             const std::string& s = pl.pacts[k].skill;
-            if (e.pacts[k].skill != (blind && i != p && !s.empty() ? "?" : s)) fault(seat + "pact skill");
+            if (e.pacts[k].skill != (blind && i != p && !s.empty() ? "?" : s)) fault(seat() + "pact skill");
         }
     }
     int sulfur = -1;
@@ -225,9 +225,10 @@ inline std::string secrecy_faults(const Game& g) {
     for (const std::string& f : pending_faults(g)) out += f + "\n";
     for (const std::string& f : log_faults(g)) out += f + "\n";
     // A spectator's view is announced on standard error, which is costly to
-    // silence at every step; it is checked while a decision is pending, where
-    // it differs from a seat's view, and once the match is over.
-    const bool spectator = !g.pending.empty() || g.is_over();
+    // silence at every step; it is checked where it differs from a seat's view
+    // (a decision with a public part or a bell) and once the match is over.
+    const bool spectator =
+        g.is_over() || g.pending.contains("public") || g.pending.value("kind", "") == "pulso";
     for (int p = spectator ? -1 : 0; p < g.n; ++p) {
         if (p < 0) ::testing::internal::CaptureStderr();
         const View v = g.view(p);
