@@ -60,7 +60,9 @@ TEST(ViewSecrecy, TheEnginesViewsKeepEverySecret) {
     t.g.players[1].pacts.push_back(Pact{.id = "vision", .part = "ojos"});
     for (const Json& pending : {Json::object(), BOLA, PULSO, DUDA}) {
         t.g.pending = pending;
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(secrecy_faults(t.g), "") << pending;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the spectator's view stays quiet";
     }
 }
 

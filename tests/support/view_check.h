@@ -5,9 +5,12 @@
 // view fails the test that drives the match.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <string_view>
@@ -218,21 +221,31 @@ inline std::vector<std::string> view_leaks(const Game& g, int p, const View& v) 
     return out;
 }
 
+// A spectator's view without the line that view(-1) writes on standard error.
+// The descriptor is swapped rather than captured, so a test that captures
+// standard error around a driven match still can.
+inline View quiet_spectator_view(const Game& g) {
+    static const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    std::fflush(stderr);
+    const int saved = sink >= 0 ? ::dup(2) : -1;
+    if (saved >= 0) ::dup2(sink, 2);
+    View v = g.view(-1);
+    std::fflush(stderr);
+    if (saved >= 0) {
+        ::dup2(saved, 2);
+        ::close(saved);
+    }
+    return v;
+}
+
 // Every fault of the pending decision, of the log and of the view of each seat
 // and of a spectator, each line naming its viewer; "" when there is none.
 inline std::string secrecy_faults(const Game& g) {
     std::string out;
     for (const std::string& f : pending_faults(g)) out += f + "\n";
     for (const std::string& f : log_faults(g)) out += f + "\n";
-    // A spectator's view is announced on standard error, which is costly to
-    // silence at every step; it is checked where it differs from a seat's view
-    // (a decision with a public part or a bell) and once the match is over.
-    const bool spectator =
-        g.is_over() || g.pending.contains("public") || g.pending.value("kind", "") == "pulso";
-    for (int p = spectator ? -1 : 0; p < g.n; ++p) {
-        if (p < 0) ::testing::internal::CaptureStderr();
-        const View v = g.view(p);
-        if (p < 0) ::testing::internal::GetCapturedStderr();
+    for (int p = -1; p < g.n; ++p) {
+        const View v = p < 0 ? quiet_spectator_view(g) : g.view(p);
         for (const std::string& f : view_leaks(g, p, v))
             out += "view of " + std::to_string(p) + ": " + f + "\n";
     }
