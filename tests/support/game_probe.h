@@ -60,6 +60,9 @@ struct GameProbe {
     const auto& picks() const { return g._picks; }
     const auto& pskill() const { return g._pskill; }
     int leader() const { return g._leader(); }
+
+    // Seat -> its casino secrets.
+    static const std::vector<std::vector<std::string>>& secrets(const Game& g) { return g._secret; }
 };
 
 }  // namespace vesko

@@ -14,6 +14,7 @@
 #include "core/card.h"
 #include "core/game.h"
 #include "core/senses.h"
+#include "support/view_check.h"
 
 namespace vesko {
 // gtest prints a card by its id.
@@ -65,6 +66,7 @@ inline std::size_t cards_in_play(const Game& g) {
 
 // Invariants that hold whenever the match waits for a decision.
 inline void check_invariants(const Game& g, std::size_t deck_size) {
+    expect_view_secrecy(g);
     ASSERT_EQ(cards_in_play(g), deck_size) << "cards appeared or vanished";
     for (int s = 0; s < g.n; ++s) {
         const Player& p = g.players[s];
