@@ -90,7 +90,8 @@ const std::array<CardDef, 80> Cards::DEFS = {{
      "traidor recupera su Olfato y el traicionado lo pierde para siempre."},
     {"mercado", "Mercado Negro", "pacto", "alianza", -1, -1, "oidos", "",
      "Ganáis 2 cartas cada uno y después os intercambiáis 1 carta al azar.\nRescate (Oídos): cada uno debe "
-     "jugar antes de que acabe la ronda la carta que le ha dado el otro.\nSi falláis, quien no haya jugado "
+     "jugar antes de que acabe la ronda la carta que le ha dado el otro (una Moneda del Diablo recibida ya "
+     "cuenta como jugada).\nSi falláis, quien no haya jugado "
      "esa carta pierde los Oídos para siempre.\nTraición: si uno de los dos ataca al otro, el traidor "
      "recupera sus Oídos y el traicionado los pierde para siempre."},
     {"pulso", "Pulso", "pacto", "duelo", -1, -1, "manos", "",

@@ -475,6 +475,10 @@ TEST(Pacts, MordazaGagsAtTheTargetsTurnStart) {
     EXPECT_FALSE(offered(*g, pact_play("mordaza", 2)));
     g->players[2].skip = false;
     EXPECT_TRUE(offered(*g, pact_play("mordaza", 2)));
+    // Nor while the player's own Mordaza is still open.
+    pr.open(0, "mordaza", 1);
+    g->players[0].parts[LENGUA] = PartState::Intacta;  // as if freed by Llave del Infierno
+    EXPECT_FALSE(offered(*g, pact_play("mordaza", 2)));
 }
 
 TEST(Pacts, SerpienteCountsCardsOfItsOpeningTurnOnly) {
@@ -543,6 +547,10 @@ TEST(Pacts, LegalList) {
     EXPECT_TRUE(offered(*a, pact_play("mercado", 1)));
     a->players[0].parts[LENGUA] = PartState::Perdida;
     EXPECT_FALSE(offered(*a, pact_play("juramento", 2)));
+    EXPECT_FALSE(offered(*a, pact_play("mercado", 1)));
+    a->players[0].parts[LENGUA] = PartState::Intacta;
+    pa.open(0, "mercado").partner = 2;
+    a->players[0].parts[OIDOS] = PartState::Intacta;  // as if freed by Llave del Infierno
     EXPECT_FALSE(offered(*a, pact_play("mercado", 1)));
 
     // Intercambio: a richer target while below the maximum; Testimonio: a target with cards.
