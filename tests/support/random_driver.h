@@ -97,27 +97,7 @@ inline void check_invariants(const Game& g, std::size_t deck_size) {
     for (std::size_t i = 0; i < legal.size(); ++i)
         for (std::size_t j = i + 1; j < legal.size(); ++j)
             ASSERT_FALSE(legal[i] == legal[j]) << "duplicate action";
-    for (int v = 0; v < g.n; ++v) {
-        const View view = g.view(v);
-        ASSERT_EQ(view.hand, g.players[v].hand);
-        for (int s = 0; s < g.n; ++s) {
-            const ViewPlayer& e = view.players[s];
-            ASSERT_EQ(e.hand_count, int(g.players[s].hand.size()));
-            if (!e.hand.empty()) {
-                ASSERT_EQ(e.hand, g.players[s].hand);
-            }
-            const bool blind = !g.players[v].has(OJOS);
-            if (s != v && blind) {
-                ASSERT_EQ(e.souls, -1);
-            } else {
-                ASSERT_EQ(e.souls, g.players[s].souls);
-            }
-        }
-        ASSERT_LE(view.log_tail.size(), std::size_t(LOG_TAIL));
-        if (!g.pending.empty() && g.pending.value("player", -1) != v) {
-            ASSERT_FALSE(view.pending.contains("options")) << "another seat's options leaked";
-        }
-    }
+    // What each seat sees is checked by expect_view_secrecy above.
 }
 
 // Plays up to `max_steps` random legal actions, checking invariants after each.
