@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "core/card.h"
+#include "core/casino/ley.h"
 #include "core/game.h"
 #include "support/events.h"
 #include "support/game_probe.h"
@@ -233,6 +234,45 @@ TEST(CoinDuel, PlayedAtOnceAndPaidOut) {
         EXPECT_TRUE(g.pending.empty());
     }
     EXPECT_EQ(winners.size(), 2u);
+}
+
+// Replays the coin duel's draws on a copy of the match generator: the coin at
+// set-up, the random call, and the luck real only when the caller leads alone.
+TEST(CoinDuel, DrawsReplayFromTheMatchGenerator) {
+    const Law* racha = nullptr;
+    for (const Law& l : Ley::LEYES())
+        if (l.id == "mala_racha") racha = &l;
+    ASSERT_TRUE(racha);
+    struct Case {
+        int souls_p, souls_t;
+        bool luck_drawn;
+    };
+    const std::vector<Case> cases = {{5, 4, true}, {4, 5, false}, {5, 5, false}};
+    for (const Case& c : cases) {
+        for (int seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(fmt::format("{} vs {} souls, seed {}", c.souls_p, c.souls_t, seed));
+            Game g(2, seed, QUIET);
+            GameProbe pr{g};
+            g.law = *racha;
+            g.players[0].hand.clear();
+            g.players[1].hand.clear();
+            g.players[0].souls = c.souls_p;
+            g.players[1].souls = c.souls_t;
+            pr.open_duel(0, 1, "moneda");
+            Rng replay = g.rng;
+            const std::string coin = replay.raw() % 2 == 0 ? "cara" : "cruz";
+            const std::string call = replay.index(2) == 0 ? "cara" : "cruz";
+            bool caller_wins = coin == call;
+            if (c.luck_drawn && replay.real() < 0.1) caller_wins = false;
+            ASSERT_TRUE(g.apply(Action::choose("ojos")).accepted);
+            const auto steps = events_of(g, 0, "casino_step");
+            ASSERT_EQ(steps.size(), 2u);
+            EXPECT_EQ(steps[0]["coin"], coin);
+            EXPECT_EQ(steps[0]["call"], call);
+            EXPECT_EQ(last(g, "duel_end")["winner"], caller_wins ? 0 : 1);
+            EXPECT_EQ(g.rng.raw(), replay.raw()) << "another number of draws";
+        }
+    }
 }
 
 TEST(CoinDuel, CasinoPhaseCasesAreTold) {
