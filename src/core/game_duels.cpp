@@ -18,11 +18,6 @@ namespace vesko {
 
 namespace {
 
-std::string part_name(std::string_view part) {
-    const int k = part_index(part);
-    return k >= 0 ? std::string(PART_NAME[k]) : std::string(part);
-}
-
 int power_of(const std::string& card) {
     if (card.empty()) return 0;
     const CardDef* d = Cards::def(card);

@@ -15,15 +15,6 @@
 
 namespace vesko {
 
-namespace {
-
-std::string part_name(std::string_view part) {
-    const int k = part_index(part);
-    return k >= 0 ? std::string(PART_NAME[k]) : std::string(part);
-}
-
-}  // namespace
-
 // ---- the legal list ----
 
 std::vector<Action> Game::_pact_actions(int p, Card c) const {

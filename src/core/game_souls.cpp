@@ -14,8 +14,8 @@ namespace vesko {
 
 namespace {
 
-std::string part_name(int part) {
-    return std::string(PART_NAME[part]);
+std::string_view part_name(int part) {
+    return PART_NAME[part];
 }
 
 }  // namespace

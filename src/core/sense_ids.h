@@ -21,6 +21,12 @@ constexpr int part_index(std::string_view id) {
     return -1;
 }
 
+// The sense with its article ("los Ojos") for sentences; an unknown id as it is.
+constexpr std::string_view part_name(std::string_view id) {
+    const int k = part_index(id);
+    return k >= 0 ? PART_NAME[k] : id;
+}
+
 constexpr std::string_view part_state_name(PartState s) {
     switch (s) {
         case PartState::Intacta:
