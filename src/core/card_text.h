@@ -70,7 +70,7 @@ struct ReasonContext {
     bool mine = false;         // it is the viewer's turn
     bool pending = false;      // a decision is open
     int pa = 0;                // action points left
-    std::optional<int> souls;  // absent: no soul rule blocks
+    std::optional<int> souls;  // absent: 9 for the Sangría and Juicio rules, 0 for the Cáliz rule
     int max_souls = 5;
     PartState part_state = PartState::Intacta;  // the sense the card mortgages
     std::vector<Card> hand;
