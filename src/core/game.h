@@ -162,7 +162,7 @@ class Game {
     int _pact_cost() const;
     // The free turn's legal list of the current player, in protocol order.
     std::vector<Action> _turn_actions() const;
-    // The base play actions of card c for p (no skill, no meta).
+    // The base play actions of attack or utility card c for p (no skill, no meta); pacts have _pact_actions.
     std::vector<Action> _card_actions(int p, Card c) const;
     // Appends the skill, meta and Carta Falsa variants of base action a of card c.
     void _mundane_variants(int p, Card c, const Action& a, std::vector<Action>& out) const;

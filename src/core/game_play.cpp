@@ -95,7 +95,6 @@ std::vector<Action> Game::_card_actions(int p, Card c) const {
     std::vector<Action> out;
     const auto enemies = _enemies(p);
     if (enemies.empty()) return out;
-    if (c.is_pact()) return _pact_actions(p, c);
     const Player& pl = players[p];
     const std::string_view id = c.id();
     auto targeted = [&](int t) {
