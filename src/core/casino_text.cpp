@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "core/card.h"
+#include "core/card_text.h"
 #include "core/casino/nuevos.h"
 #include "core/casino/veintiuno.h"
-#include "core/sense_ids.h"
 #include "core/utf8.h"
 
 namespace vesko {
@@ -70,12 +70,8 @@ std::string CasinoText::_cards(int k) {
 
 std::string CasinoText::_part_id(std::string_view name) {
     const std::string wanted = map_case(name, lower);
-    for (int i = 0; i < N_PARTS; ++i) {
-        // The display name is the core's sense name without its article ("los Oídos" -> "Oídos").
-        const std::string_view full = PART_NAME[i];
-        const std::string_view display = full.substr(full.find(' ') + 1);
-        if (map_case(display, lower) == wanted) return std::string(PARTS[i]);
-    }
+    for (const auto& [id, display] : CardText::PART_NAME)
+        if (map_case(display, lower) == wanted) return std::string(id);
     return "ojos";
 }
 
