@@ -12,14 +12,6 @@
 
 namespace vesko {
 
-namespace {
-
-std::string_view part_name(int part) {
-    return PART_NAME[part];
-}
-
-}  // namespace
-
 int Game::_lose(int p, int amount, int src, bool nocap) {
     Player& pl = players[p];
     if (!pl.in_play() || amount <= 0) return 0;
@@ -119,7 +111,7 @@ void Game::_lose_part(int p, int part) {
     }
     pl.parts[part] = PartState::Perdida;
     _ev(record("t", "part_lost", "player", p, "part", PARTS[part], "msg",
-               fmt::sprintf("El Diablo se queda %s de %s.", part_name(part), _nm(p))));
+               fmt::sprintf("El Diablo se queda %s de %s.", PART_NAME[part], _nm(p))));
     _check_bodyless(p);
 }
 
@@ -128,7 +120,7 @@ void Game::_part_back(int p, int part) {
     if (pl.parts[part] != PartState::Hipotecada) return;
     pl.parts[part] = PartState::Intacta;
     _ev(record("t", "part_back", "player", p, "part", PARTS[part], "msg",
-               fmt::sprintf("%s recupera %s.", _nm(p), part_name(part))));
+               fmt::sprintf("%s recupera %s.", _nm(p), PART_NAME[part])));
 }
 
 void Game::_pleno(int p, int with_part, int without, bool capped) {
@@ -142,7 +134,7 @@ void Game::_pleno(int p, int with_part, int without, bool capped) {
     *lost = PartState::Intacta;
     pl.max_souls = _base_max;
     _ev(record("t", "part_back", "player", p, "part", PARTS[part], "pleno", true, "msg",
-               fmt::sprintf("El Diablo le devuelve %s a %s.", part_name(part), _nm(p))));
+               fmt::sprintf("El Diablo le devuelve %s a %s.", PART_NAME[part], _nm(p))));
     if (with_part > 0) _draw(p, with_part, "draw", capped);
 }
 
