@@ -290,6 +290,9 @@ class Game {
     // Challenge of p on t with duel card c (already spent and paid); `game` is the
     // action's casino game or "". Refuses, changing nothing, a duel that needs a casino phase.
     void _open_duel(int p, int t, Card c, std::string_view game);
+    // Whether a duel with card c and casino game `game` is settled in a casino game
+    // (the dice, or the coin by its card or by the law).
+    bool _duel_in_casino(std::string_view card, std::string_view game) const;
     // Whether p's duel on t with card c and casino game `game` is played as a casino
     // phase (liar's dice, or a coin with a casino skill for it in either hand).
     bool _duel_needs_phase(int p, int t, std::string_view card, std::string_view game) const;

@@ -26,10 +26,13 @@ int power_of(const std::string& card) {
 
 }  // namespace
 
+bool Game::_duel_in_casino(std::string_view card, std::string_view game) const {
+    return game == "dados" || card == "moneda" || _mod<std::string>("duel_game", "") == "moneda";
+}
+
 bool Game::_duel_needs_phase(int p, int t, std::string_view card, std::string_view game) const {
+    if (!_duel_in_casino(card, game)) return false;
     if (game == "dados") return true;
-    const bool coin = card == "moneda" || _mod<std::string>("duel_game", "") == "moneda";
-    if (!coin) return false;
     return !Skills::casino_playable("moneda", players[p].hand).empty() ||
            !Skills::casino_playable("moneda", players[t].hand).empty();
 }
@@ -79,9 +82,7 @@ void Game::_choose_part(std::string_view st_in) {
         _ev(record("t", "part_stake", "player", d.t, "part", st, "msg",
                    fmt::sprintf("%s apuesta %s.", _nm(d.t), part_name(st))));
     }
-    const bool coin =
-        d.game == "dados" || d.card == "moneda" || _mod<std::string>("duel_game", "") == "moneda";
-    if (coin) {
+    if (_duel_in_casino(d.card, d.game)) {
         // Only the coin played at once reaches here (see _open_duel).
         const CasinoResult res = _run_casino("moneda", {d.p, d.t}, _stake_record("parte"));
         if (_over) return;
