@@ -77,6 +77,7 @@ std::vector<Action> Game::legal_actions() const {
     const std::string kind = pending.value("kind", "");
     if (kind == "reaction") return _reaction_actions();
     if (kind == "testigo") return _testigo_actions();
+    if (kind == "casino") return _casino_actions();
     // "duda" lists dudar, then creer; "alianza" aceptar, then rechazar.
     if (kind == "gulag" || kind == "bola" || kind == "duda" || kind == "alianza" || kind == "cuervo" ||
         kind == "choose_part" || kind == "pulso")
@@ -103,6 +104,14 @@ ApplyResult Game::apply(const Action& action) {
         _advance();
     else if (action.type == "play")
         _play(action);
+    else if (action.type == "casino")
+        _casino_bet(action.game.value_or(""), action.target.value_or(-1));
+    else if (action.type == "side")
+        _cas_side(action);
+    else if (action.type == "choose" && kind == "casino")
+        _cas_choose(action);
+    else if ((action.type == "react" || action.type == "decline") && kind == "casino")
+        _cas_react(action);
     else if (action.type == "ability" && action.target)
         _target_ability(*action.target);
     else if (action.type == "ability")

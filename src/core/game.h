@@ -5,6 +5,7 @@
 // exactly from its seed, its options and its actions.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/action.h"
+#include "core/casino/casino_context.h"
 #include "core/casino/casino_game.h"
 #include "core/casino/ley.h"
 #include "core/json.h"
@@ -35,6 +37,11 @@ inline constexpr int MIRAGE_COST = 2;
 inline constexpr int TARGET_COST = 1;
 inline constexpr int PULSO_HOME = 1;
 inline constexpr std::string_view DEFENSES[6] = {"escudo", "espejo", "vudu", "ataud", "humo", "chivo"};
+// The casino games in the order bets are offered; the first four are the table games.
+inline constexpr std::array<std::string_view, 10> CASINO_GAMES = {
+    "dados",       "moneda", "veintiuno",  "ruleta",  "revolver",
+    "mayor_menor", "ratas",  "guillotina", "ataudes", "rasca"};
+inline constexpr std::array<std::string_view, 4> TABLE_GAMES = {"dados", "moneda", "veintiuno", "ruleta"};
 inline constexpr int MIN_PLAYERS = 2;
 inline constexpr int MAX_PLAYERS = 6;
 
@@ -162,6 +169,8 @@ class Game {
     int _pact_cost() const;
     // The free turn's legal list of the current player, in protocol order.
     std::vector<Action> _turn_actions() const;
+    // Appends p's casino bets in game order; `every`: every game is open (a stuck or gagged player).
+    void _casino_bets(int p, bool every, std::vector<Action>& out) const;
     // The base play actions of attack or utility card c for p (no skill, no meta); pacts have _pact_actions.
     std::vector<Action> _card_actions(int p, Card c) const;
     // Appends the skill, meta and Carta Falsa variants of base action a of card c.
@@ -288,7 +297,7 @@ class Game {
         std::string card;  // "pulso" or "moneda"
     };
     // Challenge of p on t with duel card c (already spent and paid); `game` is the
-    // action's casino game or "". Refuses, changing nothing, a duel that needs a casino phase.
+    // action's casino game or "".
     void _open_duel(int p, int t, Card c, std::string_view game);
     // Whether a duel with card c and casino game `game` is settled in a casino game
     // (the dice, or the coin by its card or by the law).
@@ -341,6 +350,74 @@ class Game {
     void _testigo_react(const Action& a);
     // The legal answers to a pending "testigo".
     std::vector<Action> _testigo_actions() const;
+
+    // ---- Casino phases: bets, casino duels and casino pacts (game_casino.cpp, game_casino_pay.cpp) ----
+    // What a casino phase is for: a bet, a duel or a solo pact played through the casino.
+    struct CasMode {
+        std::string mode;  // "bet", "duel" or "solo"
+        int p = -1;        // bettor, challenger or pact holder
+        int t = -1;        // rival of a bet (-1 the house) or challenged player
+        std::string st;    // duel: the challenged player's stake, "" none
+        std::string part;  // duel: the challenger's sense
+        std::string card;  // duel: "pulso" or "moneda"; solo: the pact card
+    };
+    // A casino skill played, waiting for its row of Sabotaje offers.
+    struct CasQueued {
+        int seat = -1;
+        std::string card;
+        std::string meta;
+        Json extra;
+    };
+    // The running casino phase; also the casino context the skills change.
+    struct CasPhase : CasinoContext {
+        std::unique_ptr<CasinoGame> cg;
+        CasMode ctx;
+        std::vector<int> used;     // seats that played a casino skill or Sabotaje in this game
+        std::vector<int> prepped;  // seats already offered a skill before their first decision
+        int mult_ = 1;
+        std::vector<int> ghosts;    // seats that played Fantasma del Casino
+        std::optional<Action> act;  // the decision chosen, waiting for its windows
+        std::deque<int> queue;      // seats still to be offered a skill window
+        std::optional<CasQueued> queued;
+        std::deque<int> sab;  // seats still to be offered Sabotaje
+        std::string after;    // "decide" or "window": where a skill offer resumes
+        bool bust = false;    // the twenty-one bust check has been made
+        int mult() const override { return mult_; }
+        void scale_mult(int factor) override { mult_ *= factor; }
+        bool fantasma(int seat) const override;
+        void add_fantasma(int seat) override;
+    };
+    std::unique_ptr<CasPhase> _cas;
+    // Current player p bets 1 soul in casino game g, against rival t or the house (-1).
+    void _casino_bet(std::string_view g, int t);
+    // Starts casino game `game` for `seats` (the opener first) and goes on to its first decision.
+    void _cas_start(std::string_view game, std::vector<int> seats, Stake stake, CasMode mode);
+    // Runs the game's automatic steps up to the next decision, the bust window or the end.
+    void _cas_next();
+    // The casino skills seat s may play now, in a window or before a decision.
+    std::vector<std::string> _cas_opts(int s, bool window) const;
+    // Makes the casino decision of `phase` ("decide" or "skill") pending for seat w.
+    void _cas_pending(int w, std::string_view phase, Json options, bool window, bool bust = false);
+    // The legal answers to a pending casino decision.
+    std::vector<Action> _casino_actions() const;
+    void _cas_choose(const Action& a);
+    void _cas_side(const Action& a);
+    void _cas_react(const Action& a);
+    // Offers the next skill window, or applies the chosen decision when none is left.
+    void _cas_window();
+    // Offers the next Sabotaje, or lets the queued skill work when none is left.
+    void _cas_sab_next();
+    // Goes on after a skill offer: cancels when a seat fell, else resumes the flow.
+    void _cas_after();
+    // The current player pays 1 PA for a casino skill, unless the law makes them free.
+    void _cas_pay(int s);
+    void _cas_finish();
+    void _cas_cancel();
+    // Settles seat p's roulette side bets on the final pocket.
+    void _cas_side_end(int p, const Json& sides, int slot);
+    // Pays a bet; `house`: the bettor played alone against the house.
+    void _bet_end(const CasinoResult& res, int m, bool house);
+    void _solo_end(const CasMode& ctx, const CasinoResult& res, int m, const std::vector<int>& fantasma);
 
     bool _over = false;
     int _winner = -1;

@@ -1,10 +1,9 @@
 // Game: duels from the challenge to the payout. The challenged player stakes a
-// sense, then the duel is a Pulso of face-down cards or a coin played at once.
+// sense, then the duel is a Pulso of face-down cards, a casino phase (liar's
+// dice, or a coin someone holds a skill for) or a coin played at once.
 // Every step works on copies of the duel's seats and senses: a loss of souls can
 // end the match, and the end of the match clears the duel records.
 #include <algorithm>
-#include <cassert>
-#include <cstdio>
 #include <string>
 
 #include <fmt/printf.h>
@@ -39,13 +38,6 @@ bool Game::_duel_needs_phase(int p, int t, std::string_view card, std::string_vi
 
 void Game::_open_duel(int p, int t, Card c, std::string_view game) {
     if (p < 0 || p >= n || t < 0 || t >= n || p == t) return;
-    if (_duel_needs_phase(p, t, c.id(), game)) {
-        // Played as a casino phase, which this engine does not run yet; the legal
-        // list never offers such a duel.
-        std::fprintf(stderr, "Duelo de casino no disponible: %s\n", std::string(c.id()).c_str());
-        assert(false && "duel needing a casino phase");
-        return;
-    }
     const std::string part(c.def().part);
     const int k = part_index(part);
     if (k >= 0) players[p].parts[k] = PartState::Hipotecada;
@@ -83,7 +75,12 @@ void Game::_choose_part(std::string_view st_in) {
                    fmt::sprintf("%s apuesta %s.", _nm(d.t), part_name(st))));
     }
     if (_duel_in_casino(d.card, d.game)) {
-        // Only the coin played at once reaches here (see _open_duel).
+        const std::string game = d.game == "dados" ? "dados" : "moneda";
+        if (_duel_needs_phase(d.p, d.t, d.card, game)) {
+            _cas_start(game, {d.p, d.t}, _stake_record("parte"),
+                       CasMode{"duel", d.p, d.t, st, d.part, d.card});
+            return;
+        }
         const CasinoResult res = _run_casino("moneda", {d.p, d.t}, _stake_record("parte"));
         if (_over) return;
         _duel_end(DuelStakes{d.p, d.t, st, d.part, d.card}, res);

@@ -12,6 +12,7 @@
 #include "core/card.h"
 #include "core/game.h"
 #include "core/sense_ids.h"
+#include "core/skills.h"
 
 namespace vesko {
 
@@ -59,16 +60,16 @@ std::vector<Action> Game::_pact_actions(int p, Card c) const {
         if (id == "ecos")
             plain = plain && std::any_of(discard.begin(), discard.end(), [](Card k) { return k != "ecos"; });
         if (plain) add(-1, Json());
+        // The casino variants are offered whether or not the rescue is reachable.
+        if (id == "ojoporojo" || (id == "sangrefresca" && !no_heal))
+            for (std::string_view g : Skills::GAMES_SOLO) add(-1, Json{{"game", g}});
     } else if (d.type == "duelo") {
         if (id != "mordaza") {
-            // A duel that needs a casino phase (the dice, or a coin with a casino
-            // skill for it) is not offered: the casino phases do not run yet.
-            const auto phase = [&](int t) { return _duel_needs_phase(p, t, id, ""); };
-            // A trembling hand may carry the duel onto any enemy, so without manos
-            // no enemy may be one that needs the phase.
-            if (!pl.has(MANOS) && std::any_of(enemies.begin(), enemies.end(), phase)) return out;
-            for (int t : enemies)
-                if (!phase(t)) add(t, Json());
+            const bool dice = _mod<std::string>("duel_game", "") != "moneda";
+            for (int t : enemies) {
+                add(t, Json());
+                if (dice) add(t, Json{{"game", "dados"}});
+            }
             return out;
         }
         if (holds) return out;
@@ -119,6 +120,10 @@ void Game::_play_pact(int p, Card c, int t, const Json& extra) {
     pl.pacts.push_back(pk);
     _ev(record("t", "pact_open", "player", p, "part", pk.part, "pact", id, "msg",
                fmt::sprintf("%s hipoteca %s por «%s».", _nm(p), part_name(pk.part), std::string(d.name))));
+    if (const std::string game = extra.is_object() ? extra.value("game", "") : ""; !game.empty()) {
+        _cas_start(game, {p}, _stake_record("parte"), CasMode{"solo", p, -1, "", "", id});
+        return;
+    }
 
     if (id == "ojoporojo") {
         _pact(p, id)->armed = true;

@@ -45,8 +45,11 @@ std::vector<Action> Game::_turn_actions() const {
     const int p = current;
     const Player& pl = players[p];
     std::vector<Action> out{Action::pass()};
-    // A gagged player may only pass (or bet in the casino, once bets exist).
-    if (pl.gag) return out;
+    // A gagged player may only pass or bet in the casino.
+    if (pl.gag) {
+        if (pa >= 1) _casino_bets(p, true, out);
+        return out;
+    }
 
     std::vector<Card> seen;
     for (Card c : pl.hand) {
@@ -72,6 +75,8 @@ std::vector<Action> Game::_turn_actions() const {
         }
     }
 
+    // A player with no card to play may bet in every game.
+    const bool stuck = std::none_of(out.begin(), out.end(), [](const Action& a) { return a.type == "play"; });
     if (pa >= 1) {
         const auto enemies = _enemies(p);
         if (pl.char_id == "embustero" && pa >= MIRAGE_COST && pl.mirages_left > 0 && !pl.mirage &&
@@ -87,8 +92,44 @@ std::vector<Action> Game::_turn_actions() const {
                 out.push_back(std::move(a));
             }
         }
+        _casino_bets(p, stuck, out);
     }
     return out;
+}
+
+void Game::_casino_bets(int p, bool every, std::vector<Action>& out) const {
+    const Player& pl = players[p];
+    const auto enemies = _enemies(p);
+    if (pl.souls < 2 || enemies.empty()) return;
+    bool any_skill = false;
+    for (Card c : pl.hand) any_skill = any_skill || Skills::kind(c.id()) == "casino";
+    for (std::string_view g : CASINO_GAMES) {
+        bool open = every;
+        if (!open && std::find(TABLE_GAMES.begin(), TABLE_GAMES.end(), g) == TABLE_GAMES.end()) {
+            open = any_skill;
+        } else if (!open) {
+            // Only a skill made for this game opens a table game.
+            for (Card c : pl.hand) {
+                const SkillDef* d = Skills::def(c.id());
+                if (d && d->kind == "casino" &&
+                    std::find(d->games.begin(), d->games.end(), g) != d->games.end())
+                    open = true;
+            }
+        }
+        if (!open) continue;
+        if (g == "dados" || g == "moneda") {
+            for (int t : enemies) {
+                Action a("casino");
+                a.game = std::string(g);
+                a.target = t;
+                out.push_back(std::move(a));
+            }
+        } else {
+            Action a("casino");
+            a.game = std::string(g);
+            out.push_back(std::move(a));
+        }
+    }
 }
 
 std::vector<Action> Game::_card_actions(int p, Card c) const {

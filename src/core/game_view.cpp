@@ -92,6 +92,11 @@ View Game::view(int p) const {
                 for (auto it = pub->begin(); it != pub->end(); ++it) v.pending[it.key()] = it.value();
             if (pending["kind"] == "pulso" && (!me || me->has(OIDOS))) v.pending["bell"] = true;
         }
+        // Every seat of a dice game sees its own two dice, whoever decides.
+        if (me && _cas && pending["kind"] == "casino" && _cas->cg->kind() == "dados") {
+            const Json dice = _cas->cg->peek("dice", Json::object());
+            if (auto it = dice.find(std::to_string(p)); it != dice.end()) v.pending["dice"] = *it;
+        }
     }
     const std::size_t from = log.size() > LOG_TAIL ? log.size() - LOG_TAIL : 0;
     for (std::size_t i = from; i < log.size(); ++i) {

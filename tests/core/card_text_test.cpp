@@ -268,7 +268,8 @@ TEST(CardTextContext, FromTheView) {
 
 // A card the engine lets the current player pay for must never get a sentence
 // that says it is blocked. Prisa plays are left out: they are free, and at 0 PA
-// the sentence still speaks of the paid play.
+// the sentence still speaks of the paid play. So are the casino plays of Ojo por
+// Ojo and Sangre Fresca: the casino settles them, so their rescue need not be in reach.
 TEST(CardTextReason, NeverBlocksALegalPlayInRandomMatches) {
     const std::set<std::string> fallback = {ONE_PACT, NEEDS_PACT, NO_TARGET};
     int checked = 0;
@@ -281,7 +282,8 @@ TEST(CardTextReason, NeverBlocksALegalPlayInRandomMatches) {
                 const View v = g.view(g.current);
                 std::set<std::string> playable;
                 for (const Action& a : legal)
-                    if (a.type == "play" && a.card && a.with.value_or("") != "prisa")
+                    if (a.type == "play" && a.card && a.with.value_or("") != "prisa" &&
+                        !(a.extra && a.extra->contains("game") && Cards::def(*a.card)->type == "solo"))
                         playable.insert(*a.card);
                 for (const std::string& card : playable) {
                     const std::string why = CardText::reason(card, CardText::context(v, card, true));

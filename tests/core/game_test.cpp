@@ -352,7 +352,7 @@ TEST(GameReplay, DeterminismSignature) {
             h = vesko::testing::fnv1a(h, fmt::format("{:016x}", r.signature));
         }
     }
-    EXPECT_EQ(fmt::format("{:016x}", h), "332b0e74c1b8a6b4");
+    EXPECT_EQ(fmt::format("{:016x}", h), "000d8beec26c70cd");
 }
 
 TEST(GameSettle, AutomaticPassingIsBounded) {
@@ -361,7 +361,10 @@ TEST(GameSettle, AutomaticPassingIsBounded) {
         auto g = std::make_unique<Game>(n, 8, QUIET);
         g->deck.clear();
         g->discard.clear();
-        for (Player& p : g->players) p.hand.clear();
+        for (Player& p : g->players) {
+            p.hand.clear();
+            p.souls = 1;  // too poor for a casino bet
+        }
         GameProbe pr{*g};
         pr.auto_pass() = true;
         pr.manual() = manual.get<std::vector<int>>();

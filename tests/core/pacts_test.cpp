@@ -459,7 +459,12 @@ TEST(Pacts, MordazaGagsAtTheTargetsTurnStart) {
         ASSERT_EQ(g->current, 1);
         EXPECT_TRUE(g->players[1].gag);
         EXPECT_EQ(last(*g, "gag")["msg"], "Jugador 2 está amordazado: no puede jugar cartas.");
-        EXPECT_EQ(g->legal_actions(), std::vector<Action>{Action::pass()});
+        // Gagged: pass, or bet in any casino game.
+        const auto legal = g->legal_actions();
+        EXPECT_EQ(legal[0], Action::pass());
+        EXPECT_EQ(int(legal.size()), 1 + 2 * (g->n - 1) + 8);
+        EXPECT_TRUE(
+            std::all_of(legal.begin() + 1, legal.end(), [](const Action& a) { return a.type == "casino"; }));
         EXPECT_TRUE(g->players[0].pacts.empty());
         EXPECT_EQ(g->players[0].parts[LENGUA], hit ? PartState::Intacta : PartState::Perdida);
         g->apply(Action::pass());
@@ -562,16 +567,34 @@ TEST(Pacts, LegalList) {
     EXPECT_FALSE(offered(*i, pact_play("intercambio", 1)));
     EXPECT_TRUE(offered(*i, pact_play("testimonio", 1)));
     EXPECT_FALSE(offered(*i, pact_play("testimonio", 2)));
-    // Plain duels are offered; a coin duel with a casino skill for it in either hand is not.
+    // Duels on every enemy, each followed by its dice variant unless the law plays every duel with the coin.
     auto d = table({cards({"pulso", "moneda", "garra"}), cards({"monedadoble"})});
+    for (int t : {1, 2})
+        for (const char* card : {"pulso", "moneda"}) {
+            EXPECT_TRUE(offered(*d, pact_play(card, t)));
+            EXPECT_TRUE(offered(*d, pact_play(card, t, {{"game", "dados"}})));
+        }
+    for (const Law& l : Ley::LEYES())
+        if (l.mod_key == "duel_game") d->law = l;
+    ASSERT_TRUE(d->law && d->law->mod_key == "duel_game");
     EXPECT_TRUE(offered(*d, pact_play("pulso", 1)));
-    EXPECT_TRUE(offered(*d, pact_play("moneda", 2)));
-    EXPECT_FALSE(offered(*d, pact_play("moneda", 1)));
     EXPECT_FALSE(offered(*d, pact_play("pulso", 1, {{"game", "dados"}})));
-    d->players[0].parts[MANOS] = PartState::Perdida;  // the hand may tremble onto seat 1
-    EXPECT_FALSE(offered(*d, pact_play("moneda", 2)));
-    d->players[1].hand.clear();
-    EXPECT_TRUE(offered(*d, pact_play("moneda", 2)));
+    EXPECT_FALSE(offered(*d, pact_play("moneda", 2, {{"game", "dados"}})));
+
+    // Ojo por Ojo and Sangre Fresca through the casino, reachable rescue or not; not Sangre Fresca under
+    // sin_curar.
+    auto o = table({cards({"ojoporojo", "sangrefresca"}), cards({"garra"})});
+    o->pa = 1;  // Ojo por Ojo's rescue is out of reach after paying
+    EXPECT_FALSE(offered(*o, pact_play("ojoporojo")));
+    for (const char* g : {"veintiuno", "ruleta"}) {
+        EXPECT_TRUE(offered(*o, pact_play("ojoporojo", -1, {{"game", g}})));
+        EXPECT_TRUE(offered(*o, pact_play("sangrefresca", -1, {{"game", g}})));
+    }
+    EXPECT_FALSE(offered(*o, pact_play("ojoporojo", -1, {{"game", "dados"}})));
+    for (const Law& l : Ley::LEYES())
+        if (l.mod_key == "no_heal") o->law = l;
+    EXPECT_FALSE(offered(*o, pact_play("sangrefresca", -1, {{"game", "ruleta"}})));
+    EXPECT_TRUE(offered(*o, pact_play("ojoporojo", -1, {{"game", "ruleta"}})));
 }
 
 TEST(Pacts, RandomPlayKeepsTheInvariants) {

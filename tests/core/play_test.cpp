@@ -30,6 +30,7 @@ const Json QUIET = {{"auto_pass", false}, {"laws", false}};
 std::string show(const Action& a) {
     std::string s = a.type;
     if (a.card) s += " " + *a.card;
+    if (a.game) s += " " + *a.game;
     if (a.target) s += " @" + std::to_string(*a.target);
     if (a.part) s += " #" + *a.part;
     if (a.with) s += " +" + *a.with;
@@ -41,6 +42,15 @@ std::string show(const Action& a) {
 std::vector<std::string> shown(const std::vector<Action>& list) {
     std::vector<std::string> out;
     for (const Action& a : list) out.push_back(show(a));
+    return out;
+}
+
+// The list without its casino bets, for cases about the cards and abilities
+// (a seat with nothing to play may bet in every game).
+std::vector<std::string> no_bets(const std::vector<Action>& list) {
+    std::vector<std::string> out;
+    for (const Action& a : list)
+        if (a.type != "casino") out.push_back(show(a));
     return out;
 }
 
@@ -151,13 +161,13 @@ TEST(TurnActions, OrderOfTheList) {
          {"pass", "play cadena @1", "play cadena @1 +cartafalsa as=cadena",
           "play cadena @1 +cartafalsa as=mano"},
          [](Game& g) { g.players[1].shield = true; }},
-        {"a gagged player may only pass",
+        {"a gagged player with 1 soul may only pass",
          cards({"garra", "caliz"}),
          2,
          {"pass"},
          [](Game& g) {
              g.players[0].gag = true;
-             g.players[0].souls = 3;
+             g.players[0].souls = 1;
          }},
     };
     for (const Case& c : cases) {
@@ -250,12 +260,12 @@ TEST(TurnActions, TargetsAndConditions) {
     for (const Case& c : cases) {
         auto g = table(4, {c.hand, cards({"garra"}), cards({"garra"}), cards({"garra"})});
         c.setup(*g);
-        EXPECT_EQ(shown(g->legal_actions()), c.expected) << c.name;
+        EXPECT_EQ(no_bets(g->legal_actions()), c.expected) << c.name;
     }
     auto g = table(2, {});
     g->players[0].char_id = "embustero";
     g->pa = 1;
-    EXPECT_EQ(shown(g->legal_actions()), std::vector<std::string>{"pass"}) << "mirage at 1 PA";
+    EXPECT_EQ(no_bets(g->legal_actions()), std::vector<std::string>{"pass"}) << "mirage at 1 PA";
 }
 
 TEST(CardPlay, PaysRecordsAndDiscardsSkills) {
@@ -629,11 +639,11 @@ TEST(Abilities, MirageUmbraAndDirectora) {
             last(*g, "ability")["msg"],
             "Jugador 1 infiltra su sombra en Jugador 3: verá su mano esta ronda y su próximo Ataque hará 1 "
             "menos de daño.");
-        EXPECT_EQ(shown(g->legal_actions()), (std::vector<std::string>{"pass", "ability @1"}));
+        EXPECT_EQ(no_bets(g->legal_actions()), (std::vector<std::string>{"pass", "ability @1"}));
         g->apply(find(*g, "ability @1"));
         EXPECT_TRUE(g->players[0].ab_used);
         g->pa = 2;
-        EXPECT_EQ(shown(g->legal_actions()), std::vector<std::string>{"pass"});
+        EXPECT_EQ(no_bets(g->legal_actions()), std::vector<std::string>{"pass"});
     }
     {  // the leashed rival may not attack her until her next turn starts
         auto g = table(2, {{}, cards({"garra"})});
@@ -644,7 +654,7 @@ TEST(Abilities, MirageUmbraAndDirectora) {
         g->apply(Action::pass());
         ASSERT_EQ(g->current, 1);
         g->players[1].hand = cards({"garra"});
-        EXPECT_EQ(shown(g->legal_actions()), std::vector<std::string>{"pass"});
+        EXPECT_EQ(no_bets(g->legal_actions()), std::vector<std::string>{"pass"});
         g->apply(Action::pass());
         EXPECT_TRUE(g->players[0].leash.empty());
     }

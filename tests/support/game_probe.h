@@ -57,12 +57,15 @@ struct GameProbe {
         return g._duel_needs_phase(p, t, card, game);
     }
     const auto& duel() const { return g._duel; }
+    // The running casino phase, or nullptr.
+    Game::CasPhase* cas() const { return g._cas.get(); }
     const auto& picks() const { return g._picks; }
     const auto& pskill() const { return g._pskill; }
     int leader() const { return g._leader(); }
 
     // Seat -> its casino secrets.
     static const std::vector<std::vector<std::string>>& secrets(const Game& g) { return g._secret; }
+    static const Game::CasPhase* cas(const Game& g) { return g._cas.get(); }
 };
 
 }  // namespace vesko

@@ -44,7 +44,7 @@ inline std::string expected_souls_hint(int souls, int max_souls) {
 }
 
 // The keys a pending decision of `kind` may hold, and those of its public part;
-// nothing for a casino decision, whose keys depend on its game and phase.
+// a casino decision's depend on its game and phase (casino_keys below).
 struct PendingKeys {
     std::set<std::string> all;
     std::set<std::string> pub;
@@ -66,6 +66,35 @@ inline const PendingKeys* pending_keys(std::string_view kind) {
     return nullptr;
 }
 
+// The keys a casino decision of `phase` in game `game` may hold, and its public part.
+inline PendingKeys casino_keys(std::string_view phase, std::string_view game) {
+    if (phase == "sabotage") return {{"phase", "game", "mult", "public"}, {"phase", "game", "mult", "from"}};
+    PendingKeys k{{"phase", "game", "mult", "public", "stake", "window"}, {"phase", "game", "stake", "mult"}};
+    std::set<std::string> shown;
+    if (game == "veintiuno") shown = {"hand", "dealer_up"};
+    if (game == "dados") shown = {"bid", "total_dice"};
+    if (game == "ruleta") shown = {"side"};
+    if (game == "revolver" || game == "guillotina") shown = {"pasos", "cortadas"};
+    if (game == "mayor_menor") shown = {"cartas"};
+    if (phase == "skill") shown.insert("bust");
+    k.all.insert(shown.begin(), shown.end());
+    k.pub.insert(shown.begin(), shown.end());
+    // The decider's own: its dice, and in a window the ball and the bet or the call.
+    if (game == "dados") k.all.insert("dice");
+    if (game == "ruleta") k.all.insert({"slot", "bet"});
+    if (game == "moneda") k.all.insert("call");
+    return k;
+}
+
+// The seat's own two dice while a dice game runs in a casino phase, else null.
+inline Json own_dice(const Game& g, int p) {
+    const auto* cas = GameProbe::cas(g);
+    if (p < 0 || !cas || g.pending.value("kind", "") != "casino" || cas->cg->kind() != "dados") return Json();
+    const Json dice = cas->cg->peek("dice", Json::object());
+    const auto it = dice.find(std::to_string(p));
+    return it == dice.end() ? Json() : *it;
+}
+
 // Faults of the pending decision itself: keys its kind does not hold (a Pulso
 // pick, say, would reach the decider) and a public part that shows more than
 // its kind makes public or disagrees with the decision.
@@ -77,11 +106,14 @@ inline std::vector<std::string> pending_faults(const Game& g) {
         out.push_back("pending decision without its kind or its decider");
         return out;
     }
-    const PendingKeys* keys = pending_keys(d.value("kind", ""));
+    const bool casino = d.value("kind", "") == "casino";
+    const PendingKeys cas = casino ? casino_keys(d.value("phase", ""), d.value("game", "")) : PendingKeys{};
+    const PendingKeys* keys = casino ? &cas : pending_keys(d.value("kind", ""));
     if (!keys) {
-        if (d.value("kind", "") != "casino") out.push_back("pending decision of no known kind");
+        out.push_back("pending decision of no known kind");
         return out;
     }
+    if (casino && !GameProbe::cas(g)) out.push_back("a casino decision with no casino game running");
     for (auto it = d.begin(); it != d.end(); ++it)
         if (it.key() != "kind" && it.key() != "player" && it.key() != "options" && !keys->all.count(it.key()))
             out.push_back("pending " + d.value("kind", "") + " holds the key " + it.key());
@@ -89,7 +121,7 @@ inline std::vector<std::string> pending_faults(const Game& g) {
         for (auto it = pub->begin(); it != pub->end(); ++it) {
             if (!keys->pub.count(it.key()))
                 out.push_back("public part of " + d.value("kind", "") + " shows " + it.key());
-            else if (d.value(it.key(), Json()) != it.value())
+            else if (!(casino && it.key() == "from") && d.value(it.key(), Json()) != it.value())
                 out.push_back("public " + it.key() + " differs from the decision's");
         }
     }
@@ -180,26 +212,28 @@ inline std::vector<std::string> view_leaks(const Game& g, int p, const View& v) 
 
     if (g.pending.empty()) {
         if (!v.pending.empty()) fault("a pending decision with none awaited");
-    } else if (p >= 0 && g.pending.value("player", -1) == p) {
-        if (v.pending != g.pending) fault("the decider's pending decision is not whole");
     } else {
+        // Every seat of a dice game sees its own two dice, decider or not.
         Json seen = v.pending;
-        // Every seat of a dice game sees its own two dice; their values live in
-        // the casino game, so only their shape is held here.
-        if (p >= 0 && g.pending.value("kind", "") == "casino" && g.pending.value("game", "") == "dados" &&
-            seen.contains("dice")) {
-            const Json& dice = seen["dice"];
-            if (!dice.is_array() || dice.size() != 2) fault("dice that are not a seat's two dice");
+        const Json dice = own_dice(g, p);
+        if (!dice.is_null()) {
+            if (seen.value("dice", Json()) != dice) fault("a seat of the dice game without its own dice");
             seen.erase("dice");
         }
-        const Json want = expected_foreign_pending(g, p);
-        bool leaked = false;
-        for (auto it = seen.begin(); it != seen.end(); ++it)
-            if (!want.contains(it.key())) {
-                fault("pending key " + it.key() + " shown to another seat");
-                leaked = true;
-            }
-        if (!leaked && seen != want) fault("pending decision as another seat sees it");
+        if (p >= 0 && g.pending.value("player", -1) == p) {
+            Json want = g.pending;
+            want.erase("dice");
+            if (seen != want) fault("the decider's pending decision is not whole");
+        } else {
+            const Json want = expected_foreign_pending(g, p);
+            bool leaked = false;
+            for (auto it = seen.begin(); it != seen.end(); ++it)
+                if (!want.contains(it.key())) {
+                    fault("pending key " + it.key() + " shown to another seat");
+                    leaked = true;
+                }
+            if (!leaked && seen != want) fault("pending decision as another seat sees it");
+        }
     }
 
     const std::size_t from = g.log.size() > std::size_t(LOG_TAIL) ? g.log.size() - LOG_TAIL : 0;
