@@ -85,6 +85,30 @@ std::vector<Action> Game::legal_actions() const {
     return out;
 }
 
+bool Game::_is_legal(const Action& a) const {
+    if (_over) return false;
+    const auto in = [&a](const std::vector<Action>& list) {
+        return std::find(list.begin(), list.end(), a) != list.end();
+    };
+    // A play is looked up among its own card's actions, a casino decision among the
+    // game's own: the whole list is long and the driver has just built it once.
+    if (pending.empty()) {
+        if (a.type == "pass") return a == Action::pass();
+        if (a.type == "play" && a.card && !players[current].gag) {
+            const auto c = Card::of(*a.card);
+            if (!c || !_holds(current, *a.card)) return false;
+            std::vector<Action> out;
+            _card_turn_actions(*c, out);
+            return in(out);
+        }
+        return in(_turn_actions());
+    }
+    if (_cas && a.type == "choose" && pending.value("kind", "") == "casino" &&
+        pending.value("phase", "") == "decide")
+        return in(_cas->cg->legal());
+    return in(legal_actions());
+}
+
 ApplyResult Game::apply(const Json& action) {
     if (auto a = Action::from_json(action)) return apply(*a);
     _refuse(action);
@@ -93,8 +117,7 @@ ApplyResult Game::apply(const Json& action) {
 
 ApplyResult Game::apply(const Action& action) {
     const std::size_t start = log.size();
-    const auto legal = legal_actions();
-    if (_over || std::find(legal.begin(), legal.end(), action) == legal.end()) {
+    if (!_is_legal(action)) {
         _refuse(action.to_json());
         return {};
     }
@@ -158,7 +181,7 @@ void Game::_settle() {
         waiting_for = current;
         const bool manual = std::find(_manual.begin(), _manual.end(), current) != _manual.end();
         if (!_auto_pass || manual) return;
-        const auto legal = legal_actions();
+        const auto legal = _turn_actions(2);
         if (legal.size() != 1 || legal[0] != Action::pass()) return;
         _ev(record("t", "auto_pass", "player", current, "msg",
                    fmt::sprintf("%s no puede hacer nada más: pasa el turno.", _nm(current))));

@@ -167,8 +167,13 @@ class Game {
     bool _holds(int p, std::string_view card) const;
     // Action points a pact card costs under the current law.
     int _pact_cost() const;
-    // The free turn's legal list of the current player, in protocol order.
-    std::vector<Action> _turn_actions() const;
+    // The free turn's legal list of the current player, in protocol order; may stop
+    // early once it holds `limit` actions (enough to tell a seat that can only pass).
+    std::vector<Action> _turn_actions(std::size_t limit = SIZE_MAX) const;
+    // Appends the current player's actions of card c (one distinct card of its hand), in protocol order.
+    void _card_turn_actions(Card c, std::vector<Action>& out) const;
+    // Whether `a` equals one of legal_actions(), built only as far as needed to tell.
+    bool _is_legal(const Action& a) const;
     // Appends p's casino bets in game order; `every`: every game is open (a stuck or gagged player).
     void _casino_bets(int p, bool every, std::vector<Action>& out) const;
     // The base play actions of attack or utility card c for p (no skill, no meta); pacts have _pact_actions.

@@ -98,11 +98,12 @@ void Game::_cas_next() {
     if (_over || !_cas) return;
     CasinoGame& cg = *_cas->cg;
     for (int i = 0; i < 200 && !cg.is_done(); ++i) {
-        const auto legal = cg.legal_actions();
+        const auto& legal = cg.legal();
         if (legal.empty()) break;
         const int w = cg.waiting_for();
         if (w < 0) {
-            for (Json& e : cg.apply(legal[0])) _ev(std::move(e));
+            const Action first = legal[0];
+            for (Json& e : cg.apply(first)) _ev(std::move(e));
             continue;
         }
         // The offer is marked when made, so a declined offer is not made again.
@@ -196,7 +197,7 @@ std::vector<Action> Game::_casino_actions() const {
     if (p < 0 || p >= n) return out;
     const std::string phase = pending.value("phase", "");
     if (phase == "decide") {
-        out = cg.legal_actions();
+        out = cg.legal();
         if (cg.kind() != "ruleta") return out;
         const std::size_t bets = out.size();
         for (int k = 0; k < N_PARTS; ++k) {

@@ -41,10 +41,11 @@ int Game::_pact_cost() const {
     return _mod<int>("pact_cost_mult", 1);
 }
 
-std::vector<Action> Game::_turn_actions() const {
+std::vector<Action> Game::_turn_actions(std::size_t limit) const {
     const int p = current;
     const Player& pl = players[p];
     std::vector<Action> out{Action::pass()};
+    out.reserve(32);
     // A gagged player may only pass or bet in the casino.
     if (pl.gag) {
         if (pa >= 1) _casino_bets(p, true, out);
@@ -55,24 +56,8 @@ std::vector<Action> Game::_turn_actions() const {
     for (Card c : pl.hand) {
         if (std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
         seen.push_back(c);
-        if (c.def().family == "habpacto") {
-            if (pa >= 1)
-                for (Action& a : _pact_skill_actions(c)) out.push_back(std::move(a));
-            continue;
-        }
-        if (c.is_pact()) {
-            if (pa >= _pact_cost())
-                for (Action& a : _pact_actions(p, c)) out.push_back(std::move(a));
-            continue;
-        }
-        if (!c.is_attack() && !is_utility(c)) continue;  // defences act only as reactions
-        for (const Action& base : _card_actions(p, c)) {
-            if (pa >= 1) out.push_back(base);
-            std::vector<Action> vars;
-            _mundane_variants(p, c, base, vars);
-            for (Action& v : vars)
-                if (pa >= 1 || v.with == "prisa") out.push_back(std::move(v));
-        }
+        _card_turn_actions(c, out);
+        if (out.size() >= limit) return out;
     }
 
     // A player with no card to play may bet in every game.
@@ -97,26 +82,47 @@ std::vector<Action> Game::_turn_actions() const {
     return out;
 }
 
+void Game::_card_turn_actions(Card c, std::vector<Action>& out) const {
+    const int p = current;
+    if (c.def().family == "habpacto") {
+        if (pa >= 1)
+            for (Action& a : _pact_skill_actions(c)) out.push_back(std::move(a));
+        return;
+    }
+    if (c.is_pact()) {
+        if (pa >= _pact_cost())
+            for (Action& a : _pact_actions(p, c)) out.push_back(std::move(a));
+        return;
+    }
+    if (!c.is_attack() && !is_utility(c)) return;  // defences act only as reactions
+    for (const Action& base : _card_actions(p, c)) {
+        if (pa >= 1) out.push_back(base);
+        std::vector<Action> vars;
+        _mundane_variants(p, c, base, vars);
+        for (Action& v : vars)
+            if (pa >= 1 || v.with == "prisa") out.push_back(std::move(v));
+    }
+}
+
 void Game::_casino_bets(int p, bool every, std::vector<Action>& out) const {
     const Player& pl = players[p];
     const auto enemies = _enemies(p);
     if (pl.souls < 2 || enemies.empty()) return;
-    bool any_skill = false;
-    for (Card c : pl.hand) any_skill = any_skill || Skills::kind(c.id()) == "casino";
+    // Any casino skill opens the house games; a table game opens only with a skill made for it.
+    bool house = every;
+    std::array<bool, TABLE_GAMES.size()> table{};
+    for (Card c : pl.hand) {
+        if (c.def().family != "casino") continue;
+        house = true;
+        if (const SkillDef* d = Skills::def(c.id()))
+            for (std::size_t i = 0; i < TABLE_GAMES.size(); ++i)
+                table[i] =
+                    table[i] || std::find(d->games.begin(), d->games.end(), TABLE_GAMES[i]) != d->games.end();
+    }
     for (std::string_view g : CASINO_GAMES) {
-        bool open = every;
-        if (!open && std::find(TABLE_GAMES.begin(), TABLE_GAMES.end(), g) == TABLE_GAMES.end()) {
-            open = any_skill;
-        } else if (!open) {
-            // Only a skill made for this game opens a table game.
-            for (Card c : pl.hand) {
-                const SkillDef* d = Skills::def(c.id());
-                if (d && d->kind == "casino" &&
-                    std::find(d->games.begin(), d->games.end(), g) != d->games.end())
-                    open = true;
-            }
-        }
-        if (!open) continue;
+        const auto at = std::find(TABLE_GAMES.begin(), TABLE_GAMES.end(), g);
+        if (!(every || (at == TABLE_GAMES.end() ? house : table[std::size_t(at - TABLE_GAMES.begin())])))
+            continue;
         if (g == "dados" || g == "moneda") {
             for (int t : enemies) {
                 Action a("casino");

@@ -12,16 +12,25 @@ std::vector<Json> CasinoGame::start(Rng& rng, std::vector<int> seats, Stake stak
     _state = Json::object();
     _result = CasinoResult{};
     _done = false;
-    return _setup();
+    auto events = _setup();
+    _legal.reset();
+    return events;
+}
+
+const std::vector<Action>& CasinoGame::legal() const {
+    if (!_legal) _legal = legal_actions();
+    return *_legal;
 }
 
 std::vector<Json> CasinoGame::apply(const Action& action) {
-    const auto legal = legal_actions();
-    if (!_running() || std::find(legal.begin(), legal.end(), action) == legal.end()) {
+    const auto& open = legal();
+    if (!_running() || std::find(open.begin(), open.end(), action) == open.end()) {
         std::fprintf(stderr, "Acción de casino ilegal: %s\n", dump(action.to_json()).c_str());
         return {};
     }
-    return _apply(action);
+    auto events = _apply(action);
+    _legal.reset();
+    return events;
 }
 
 Json CasinoGame::peek(std::string_view key, const Json& def) const {
@@ -31,6 +40,7 @@ Json CasinoGame::peek(std::string_view key, const Json& def) const {
 
 void CasinoGame::set_value(std::string_view key, Json value) {
     _state[std::string(key)] = std::move(value);
+    _legal.reset();
 }
 
 Json CasinoGame::_step(Json record) const {

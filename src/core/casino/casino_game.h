@@ -60,6 +60,9 @@ class CasinoGame {
     virtual int waiting_for() const { return -1; }
     // The actions open to that seat, in the game's fixed order; [] before start and once done.
     virtual std::vector<Action> legal_actions() const { return {}; }
+    // legal_actions(), kept until the state changes (start, apply, set_value): the
+    // rules engine asks for it several times per decision.
+    const std::vector<Action>& legal() const;
     // Applies one legal action and returns its casino steps. Anything else (or any
     // action once done) reports "Acción de casino ilegal: %s" on standard error,
     // changes nothing and returns [].
@@ -114,6 +117,7 @@ class CasinoGame {
     std::vector<int> _seats;
     Stake _stake;
     bool _done = false;
+    mutable std::optional<std::vector<Action>> _legal;
 };
 
 }  // namespace vesko
