@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config git clang-format
   qt6-base-dev libqt6opengl6-dev qt6-websockets-dev qt6-httpserver-dev
   qt6-image-formats-plugins libqt6sql6-sqlite qcoro-qt6-dev
-  nlohmann-json3-dev libfmt-dev
+  nlohmann-json3-dev libfmt-dev libmimalloc-dev
   libopenal-dev libsndfile1-dev
   libssl-dev libsodium-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
