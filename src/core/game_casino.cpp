@@ -155,27 +155,21 @@ std::vector<std::string> Game::_cas_opts(int s, bool window) const {
 void Game::_cas_pending(int w, std::string_view phase, Json options, bool window, bool bust) {
     const CasinoGame& cg = *_cas->cg;
     const std::string& g = cg.kind();
-    const Json keys = public_keys(cg);
-    Json pub = {{"phase", phase}, {"game", g}, {"stake", cg.stake().kind}, {"mult", _cas->mult_}};
-    pending = {{"kind", "casino"},
-               {"phase", phase},
-               {"player", w},
-               {"game", g},
-               {"stake", cg.stake().kind},
-               {"mult", _cas->mult_},
-               {"options", std::move(options)},
-               {"window", window}};
-    for (auto it = keys.begin(); it != keys.end(); ++it) {
-        pending[it.key()] = it.value();
-        pub[it.key()] = it.value();
-    }
-    if (bust) {
-        pending["bust"] = true;
-        pub["bust"] = true;
-    }
+    // The public part, then the decision: the public keys plus the decider's own.
+    Json pub = public_keys(cg);
+    pub["phase"] = phase;
+    pub["game"] = g;
+    pub["stake"] = cg.stake().kind;
+    pub["mult"] = _cas->mult_;
+    if (bust) pub["bust"] = true;
+    pending = pub;
+    pending["kind"] = "casino";
+    pending["player"] = w;
+    pending["options"] = std::move(options);
+    pending["window"] = window;
     if (g == "dados") {
-        const Json dice = cg.peek("dice", Json::object());
-        if (auto it = dice.find(std::to_string(w)); it != dice.end()) pending["dice"] = *it;
+        if (auto all = cg.state().find("dice"); all != cg.state().end())
+            if (auto it = all->find(std::to_string(w)); it != all->end()) pending["dice"] = *it;
     }
     if (window && _cas->act && _cas->act->value) {
         if (g == "ruleta") {

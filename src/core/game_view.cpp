@@ -94,8 +94,8 @@ View Game::view(int p) const {
         }
         // Every seat of a dice game sees its own two dice, whoever decides.
         if (me && _cas && pending["kind"] == "casino" && _cas->cg->kind() == "dados") {
-            const Json dice = _cas->cg->peek("dice", Json::object());
-            if (auto it = dice.find(std::to_string(p)); it != dice.end()) v.pending["dice"] = *it;
+            if (auto all = _cas->cg->state().find("dice"); all != _cas->cg->state().end())
+                if (auto it = all->find(std::to_string(p)); it != all->end()) v.pending["dice"] = *it;
         }
     }
     const std::size_t from = log.size() > LOG_TAIL ? log.size() - LOG_TAIL : 0;
