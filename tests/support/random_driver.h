@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "core/avatar.h"
@@ -40,6 +41,7 @@ struct DriveResult {
     std::vector<Action> actions;
     uint64_t signature = 0;  // FNV-1a of every event's JSON, in order
     int steps = 0;
+    std::set<std::string> offered;  // the types of every action offered on the way
 };
 
 inline uint64_t fnv1a(uint64_t h, std::string_view s) {
@@ -108,6 +110,7 @@ inline DriveResult drive(Game& g, uint64_t driver_seed, int max_steps = 4000) {
     check_invariants(g, deck_size);
     while (!g.is_over() && r.steps < max_steps) {
         const auto legal = g.legal_actions();
+        for (const Action& o : legal) r.offered.insert(o.type);
         const Action a = legal[pick.index(legal.size())];
         const auto res = g.apply(a);
         EXPECT_TRUE(res.accepted);
