@@ -34,7 +34,8 @@ constexpr int REPLAY_SEEDS = 2;
 #endif
 
 // Every action type the engine offers: each must be offered and taken over the run.
-const std::set<std::string> ACTION_TYPES = {"pass", "play", "ability", "choose", "react", "decline"};
+const std::set<std::string> ACTION_TYPES = {"pass",  "play",    "ability", "choose",
+                                            "react", "decline", "casino",  "side"};
 
 const Json ALL_LOST = {"ojos", "oidos", "lengua", "manos", "olfato"};
 
