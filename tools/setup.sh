@@ -13,6 +13,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool
   libgl1-mesa-dri
+  clang libclang-rt-14-dev
 )
 
 SUDO=""
