@@ -810,3 +810,65 @@ TEST(CasinoViews, WindowKeysStayWithTheDecider) {
     EXPECT_FALSE(c->view(0).pending.contains("call"));
     EXPECT_EQ(secrecy_faults(*c), "");
 }
+
+// The challenger of a dice duel falls on its own turn: the game is cancelled,
+// the rival's stake comes back and the turn goes on to the next seat.
+TEST(CasinoSabotage, TheChallengersFallPassesTheTurn) {
+    auto g = table({cards({"pulso", "dadocargado"}), cards({"sabotaje", "contraclausula"})});
+    g->players[0].souls = 1;
+    ASSERT_TRUE(g->apply(pact_play("pulso", 1, {{"game", "dados"}})).accepted);
+    ASSERT_TRUE(g->apply(Action::choose("ojos")).accepted);
+    ASSERT_EQ(g->pending["phase"], "skill");
+    ASSERT_TRUE(g->apply(react("dadocargado", "", {{"die", 0}, {"value", 3}})).accepted);
+    const std::size_t mark = g->log.size();
+    ASSERT_TRUE(g->apply(react("sabotaje", "contraclausula")).accepted);
+    EXPECT_FALSE(g->players[0].alive);
+    EXPECT_EQ(last(*g, "casino_end")["cancelled"], true);
+    EXPECT_EQ(count_of(*g, mark, "duel_end"), 0);
+    EXPECT_EQ(g->players[1].parts[OJOS], PartState::Intacta);
+    EXPECT_EQ(g->players[1].souls, 5);
+    EXPECT_FALSE(GameProbe{*g}.cas());
+    EXPECT_FALSE(g->is_over());
+    EXPECT_TRUE(g->pending.empty());
+    EXPECT_EQ(g->current, 1);
+    EXPECT_EQ(g->waiting_for, 1);
+    EXPECT_EQ(secrecy_faults(*g), "");
+}
+
+// ---- roulette side bets ----
+
+TEST(CasinoFlow, ASideBetAsksForTheMainBetAgainWithoutANewOffer) {
+    auto g = table({cards({"dobleonada"})});
+    ASSERT_TRUE(g->apply(bet("ruleta")).accepted);
+    ASSERT_EQ(g->pending["phase"], "skill");
+    ASSERT_TRUE(g->apply(Action::decline()).accepted);
+    auto sides = [&] {
+        std::vector<Action> out;
+        for (const Action& a : g->legal_actions())
+            if (a.type == "side") out.push_back(a);
+        return out;
+    };
+    ASSERT_EQ(g->legal_actions().size(), 45u * 6);
+    const Action first = sides().front();
+    EXPECT_EQ(*first.part, "ojos");
+    EXPECT_EQ(*first.bet, Json({{"mitad", "falta"}}));
+    Action side("side");
+    side.part = "oidos";
+    side.bet = Json({{"docena", 2}});
+    ASSERT_TRUE(g->apply(side).accepted);
+    EXPECT_EQ(last(*g, "part_stake")["player"], 0);
+    EXPECT_EQ(g->players[0].parts[OIDOS], PartState::Hipotecada);
+    // The same seat decides again, with no new offer; the sense carries no second side bet.
+    EXPECT_EQ(g->pending["phase"], "decide");
+    EXPECT_EQ(g->pending["player"], 0);
+    const Json shown = Json::array({{{"part", "oidos"}, {"bet", {{"docena", 2}}}}});
+    EXPECT_EQ(g->pending["side"], shown);
+    EXPECT_EQ(g->view(1).pending["side"], shown);
+    const auto left = sides();
+    EXPECT_EQ(left.size(), 45u * 4);
+    EXPECT_TRUE(std::none_of(left.begin(), left.end(), [](const Action& a) { return *a.part == "oidos"; }));
+    EXPECT_EQ(secrecy_faults(*g), "");
+    ASSERT_TRUE(g->apply(Action::choose({{"color", "rojo"}})).accepted);
+    EXPECT_FALSE(GameProbe{*g}.cas());
+    EXPECT_EQ(count_of(*g, 0, "casino_end"), 1);
+}
