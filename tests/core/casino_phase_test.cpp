@@ -109,6 +109,7 @@ std::vector<Asked> walk(Game& g, const std::function<Action(const Game&)>& decid
             break;
         }
     }
+    EXPECT_FALSE(GameProbe{g}.cas()) << "the casino phase did not end";
     return out;
 }
 
@@ -284,10 +285,11 @@ TEST(CasinoFlow, AnOfferIsMadeOnceAndTheDecisionWaitsForEveryWindow) {
     EXPECT_EQ(g->pending["window"], true);
     CasinoGame& cg = *GameProbe{*g}.cas()->cg;
     EXPECT_FALSE(cg.is_done());
-    // A loaded die in the window counts in the reveal of the doubt that opened it.
+    // Dado Cargado in the window works on the dice before the reveal.
     ASSERT_TRUE(g->apply(react("dadocargado", "", {{"die", 0}, {"value", 2}})).accepted);
     ASSERT_EQ(g->pending["player"], 1);
     EXPECT_EQ(cg.peek("dice")["0"][0], 2);
+    // The reveal still waits for seat 1's window: dice set now are the ones counted.
     Json dice = cg.peek("dice");
     dice["0"] = {2, 2};
     dice["1"] = {3, 4};
