@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
+seed=${FUZZ_SEED:-0}  # 0: libFuzzer picks one; CI fixes it so that a run can be repeated
 jobs=${JOBS:-$(nproc)}  # JOBS=n limits the build on a shared machine
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
@@ -21,7 +22,7 @@ cp tests/fuzz/corpus/* "$dir/corpus/"
 # reporting. The job writes its output to fuzz-0.log in the working folder.
 status=0
 (cd "$dir" && ./tests/fuzz/vesko_game_fuzz -jobs=1 -workers=1 -max_total_time="$seconds" -max_len=4096 \
-    -timeout=10 -rss_limit_mb=2048 -close_fd_mask=2 -artifact_prefix=crashes/ corpus > fuzz.log 2>&1) ||
+    -timeout=10 -rss_limit_mb=2048 -seed="$seed" -close_fd_mask=2 -artifact_prefix=crashes/ corpus > fuzz.log 2>&1) ||
     status=$?
 log="$dir/fuzz-0.log"
 if [ "$status" -ne 0 ]; then
