@@ -101,11 +101,29 @@ bool Game::_is_legal(const Action& a) const {
             _card_turn_actions(*c, out);
             return in(out);
         }
+        // A bet needs to know only whether any card can be played.
+        if (a.type == "casino" && !players[current].gag && pa >= 1) {
+            std::vector<Action> bets;
+            _casino_bets(current, _stuck(), bets);
+            return in(bets);
+        }
         return in(_turn_actions());
     }
-    if (_cas && a.type == "choose" && pending.value("kind", "") == "casino" &&
-        pending.value("phase", "") == "decide")
-        return in(_cas->cg->legal());
+    if (_cas && pending.value("kind", "") == "casino" && pending.value("phase", "") == "decide") {
+        if (a.type == "choose") return in(_cas->cg->legal());
+        // A roulette side bet: an intact sense of the decider on one of the game's bets.
+        if (a.type == "side" && a.part && a.bet && _cas->cg->kind() == "ruleta") {
+            Action side("side");
+            side.part = a.part;
+            side.bet = a.bet;
+            const int k = part_index(*a.part);
+            const int p = pending.value("player", -1);
+            if (!(side == a) || k < 0 || p < 0 || p >= n || players[p].parts[k] != PartState::Intacta)
+                return false;
+            const auto& bets = _cas->cg->legal();
+            return std::any_of(bets.begin(), bets.end(), [&](const Action& b) { return b.value == a.bet; });
+        }
+    }
     return in(legal_actions());
 }
 

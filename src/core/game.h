@@ -170,8 +170,11 @@ class Game {
     // The free turn's legal list of the current player, in protocol order; may stop
     // early once it holds `limit` actions (enough to tell a seat that can only pass).
     std::vector<Action> _turn_actions(std::size_t limit = SIZE_MAX) const;
-    // Appends the current player's actions of card c (one distinct card of its hand), in protocol order.
-    void _card_turn_actions(Card c, std::vector<Action>& out) const;
+    // Appends the current player's actions of card c (one distinct card of its hand), in protocol
+    // order; may stop once `out` holds `limit` actions.
+    void _card_turn_actions(Card c, std::vector<Action>& out, std::size_t limit = SIZE_MAX) const;
+    // Whether the current player has no card it can play now (every casino game is then open).
+    bool _stuck() const;
     // Whether `a` equals one of legal_actions(), built only as far as needed to tell.
     bool _is_legal(const Action& a) const;
     // Appends p's casino bets in game order; `every`: every game is open (a stuck or gagged player).

@@ -56,7 +56,7 @@ std::vector<Action> Game::_turn_actions(std::size_t limit) const {
     for (Card c : pl.hand) {
         if (std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
         seen.push_back(c);
-        _card_turn_actions(c, out);
+        _card_turn_actions(c, out, limit);
         if (out.size() >= limit) return out;
     }
 
@@ -82,7 +82,19 @@ std::vector<Action> Game::_turn_actions(std::size_t limit) const {
     return out;
 }
 
-void Game::_card_turn_actions(Card c, std::vector<Action>& out) const {
+bool Game::_stuck() const {
+    std::vector<Card> seen;
+    std::vector<Action> some;
+    for (Card c : players[current].hand) {
+        if (std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
+        seen.push_back(c);
+        _card_turn_actions(c, some, 1);
+        if (!some.empty()) return false;
+    }
+    return true;
+}
+
+void Game::_card_turn_actions(Card c, std::vector<Action>& out, std::size_t limit) const {
     const int p = current;
     if (c.def().family == "habpacto") {
         if (pa >= 1)
@@ -97,6 +109,7 @@ void Game::_card_turn_actions(Card c, std::vector<Action>& out) const {
     if (!c.is_attack() && !is_utility(c)) return;  // defences act only as reactions
     for (const Action& base : _card_actions(p, c)) {
         if (pa >= 1) out.push_back(base);
+        if (out.size() >= limit) return;
         std::vector<Action> vars;
         _mundane_variants(p, c, base, vars);
         for (Action& v : vars)
