@@ -76,6 +76,11 @@ Json dice(std::array<int, 2> mine, std::array<int, 2> theirs) {
 
 const Json BID_3_FIVES = {{"bid", 3}, {"face", 5}};
 
+// Twenty-one hands to stand on: 19 against 18, 17 against 19, 18 against 18.
+const Json WON_21 = {{"player", {10, 9}}, {"dealer", {10, 8}}};
+const Json LOST_21 = {{"player", {10, 7}}, {"dealer", {10, 9}}};
+const Json TIE_21 = {{"player", {10, 8}}, {"dealer", {9, 9}}};
+
 // Writes each key of `state` into the running casino game.
 void steer(Game& g, const Json& state) {
     auto* cas = GameProbe{g}.cas();
@@ -172,27 +177,9 @@ TEST(CasinoBetPayout, ByOutcome) {
          {4, 5}},
         {"coin, Doble o Nada", "moneda", 1, {{"coin", "cruz"}}, {"cruz"}, {2, 0}, {5, 3}, 2},
         // Against the house: one card more than the game gives.
-        {"twenty-one won",
-         "veintiuno",
-         -1,
-         {{"player", {10, 9}}, {"dealer", {10, 8}}},
-         {"plantarse"},
-         {2, 0},
-         {5, 5}},
-        {"twenty-one lost",
-         "veintiuno",
-         -1,
-         {{"player", {10, 7}}, {"dealer", {10, 9}}},
-         {"plantarse"},
-         {0, 0},
-         {4, 5}},
-        {"twenty-one tie",
-         "veintiuno",
-         -1,
-         {{"player", {10, 8}}, {"dealer", {9, 9}}},
-         {"plantarse"},
-         {0, 0},
-         {5, 5}},
+        {"twenty-one won", "veintiuno", -1, WON_21, {"plantarse"}, {2, 0}, {5, 5}},
+        {"twenty-one lost", "veintiuno", -1, LOST_21, {"plantarse"}, {0, 0}, {4, 5}},
+        {"twenty-one tie", "veintiuno", -1, TIE_21, {"plantarse"}, {0, 0}, {5, 5}},
         {"roulette even-money", "ruleta", -1, {{"slot", 1}}, {rojo}, {2, 0}, {5, 5}},
         {"roulette dozen", "ruleta", -1, {{"slot", 5}}, {{{"docena", 1}}}, {3, 0}, {5, 5}},
         {"roulette number", "ruleta", -1, {{"slot", 17}}, {{{"num", 17}}}, {4, 0}, {5, 5}},
@@ -227,26 +214,12 @@ TEST(CasinoBetPayout, ByOutcome) {
          {5, 5}},
         {"three skulls", "rasca", -1, {{"filas", {{1, 1, 1}, {0, 2, 3}, {0, 2, 3}}}}, {0}, {4, 0}, {5, 5}},
         // Doble o Nada doubles the prize and the penalty, Amplificador twice over.
-        {"twenty-one won, Doble o Nada",
-         "veintiuno",
-         -1,
-         {{"player", {10, 9}}, {"dealer", {10, 8}}},
-         {"plantarse"},
-         {4, 0},
-         {5, 5},
-         2},
-        {"twenty-one lost, Doble o Nada",
-         "veintiuno",
-         -1,
-         {{"player", {10, 7}}, {"dealer", {10, 9}}},
-         {"plantarse"},
-         {0, 0},
-         {3, 5},
-         2},
+        {"twenty-one won, Doble o Nada", "veintiuno", -1, WON_21, {"plantarse"}, {4, 0}, {5, 5}, 2},
+        {"twenty-one lost, Doble o Nada", "veintiuno", -1, LOST_21, {"plantarse"}, {0, 0}, {3, 5}, 2},
         {"twenty-one lost, Doble o Nada amplified",
          "veintiuno",
          -1,
-         {{"player", {10, 7}}, {"dealer", {10, 9}}},
+         LOST_21,
          {"plantarse"},
          {0, 0},
          {1, 5},
@@ -261,26 +234,20 @@ TEST(CasinoBetPayout, ByOutcome) {
          2,
          oidos_lost,
          oidos_back},
+        // Twice 4 cards, cut by the hand limit of 6.
+        {"roulette number, Doble o Nada", "ruleta", -1, {{"slot", 17}}, {{{"num", 17}}}, {6, 0}, {5, 5}, 2},
         // The Bufón's extra card comes with its ability, and only for a win.
         {"a Bufón wins",
          "veintiuno",
          -1,
-         {{"player", {10, 9}}, {"dealer", {10, 8}}},
+         WON_21,
          {"plantarse"},
          {3, 0},
          {5, 5},
          1,
          bufon,
          [](const Game& g) { EXPECT_EQ(last(g, "ability")["player"], 0); }},
-        {"a Bufón loses",
-         "veintiuno",
-         -1,
-         {{"player", {10, 7}}, {"dealer", {10, 9}}},
-         {"plantarse"},
-         {0, 0},
-         {4, 5},
-         1,
-         bufon},
+        {"a Bufón loses", "veintiuno", -1, LOST_21, {"plantarse"}, {0, 0}, {4, 5}, 1, bufon},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -455,12 +422,9 @@ TEST(CasinoSoloPayout, ByOutcome) {
         std::function<void(Game&)> setup = nullptr;
         std::function<void(const Game&)> check = nullptr;
     };
-    const Json won21 = {{"player", {10, 9}}, {"dealer", {10, 8}}};
-    const Json lost21 = {{"player", {10, 7}}, {"dealer", {10, 9}}};
-    const Json tie21 = {{"player", {10, 8}}, {"dealer", {10, 8}}};
     const auto oidos_lost = [](Game& g) { g.players[0].parts[OIDOS] = P::Perdida; };
     const std::vector<Case> cases = {
-        {"ojo por ojo, twenty-one won", "ojoporojo", "veintiuno", won21, "plantarse", Left::Open, 2,
+        {"ojo por ojo, twenty-one won", "ojoporojo", "veintiuno", WON_21, "plantarse", Left::Open, 2,
          P::Intacta, 5, 0, std::nullopt},
         {"ojo por ojo, even-money",
          "ojoporojo",
@@ -484,6 +448,18 @@ TEST(CasinoSoloPayout, ByOutcome) {
          5,
          3,
          std::nullopt},
+        {"ojo por ojo, number, Doble o Nada",
+         "ojoporojo",
+         "ruleta",
+         {{"slot", 17}},
+         {{"num", 17}},
+         Left::Open,
+         8,
+         P::Intacta,
+         5,
+         6,
+         std::nullopt,
+         "dobleonada"},
         {"ojo por ojo, number, Doble o Nada, a lost sense",
          "ojoporojo",
          "ruleta",
@@ -501,7 +477,7 @@ TEST(CasinoSoloPayout, ByOutcome) {
              EXPECT_EQ(g.players[0].parts[OIDOS], P::Intacta);
              EXPECT_EQ(last(g, "part_back")["pleno"], true);
          }},
-        {"sangre fresca, twenty-one won", "sangrefresca", "veintiuno", won21, "plantarse", Left::Gone, 0,
+        {"sangre fresca, twenty-one won", "sangrefresca", "veintiuno", WON_21, "plantarse", Left::Gone, 0,
          P::Intacta, 5, 0, true, "", [](Game& g) { g.players[0].souls = 3; }},
         {"sangre fresca, dozen",
          "sangrefresca",
@@ -516,10 +492,10 @@ TEST(CasinoSoloPayout, ByOutcome) {
          true,
          "",
          [](Game& g) { g.players[0].souls = 2; }},
-        {"sangre fresca won by a Bufón", "sangrefresca", "veintiuno", won21, "plantarse", Left::Gone, 0,
+        {"sangre fresca won by a Bufón", "sangrefresca", "veintiuno", WON_21, "plantarse", Left::Gone, 0,
          P::Intacta, 5, 3, true, "", [](Game& g) { g.players[0].char_id = "bufon"; },
          [](const Game& g) { EXPECT_EQ(last(g, "ability")["player"], 0); }},
-        {"twenty-one tie", "ojoporojo", "veintiuno", tie21, "plantarse", Left::Gone, 0, P::Intacta, 5, 0,
+        {"twenty-one tie", "ojoporojo", "veintiuno", TIE_21, "plantarse", Left::Gone, 0, P::Intacta, 5, 0,
          std::nullopt, "", nullptr,
          [](const Game& g) {
              // Only the sense's own return is recorded after the end.
@@ -538,7 +514,8 @@ TEST(CasinoSoloPayout, ByOutcome) {
          0,
          std::nullopt,
          "fantasmacasino"},
-        {"plain loss", "ojoporojo", "veintiuno", lost21, "plantarse", Left::Gone, 0, P::Perdida, 5, 0, false},
+        {"plain loss", "ojoporojo", "veintiuno", LOST_21, "plantarse", Left::Gone, 0, P::Perdida, 5, 0,
+         false},
         {"plain loss, Doble o Nada",
          "ojoporojo",
          "ruleta",
