@@ -76,6 +76,20 @@ Json dice(std::array<int, 2> mine, std::array<int, 2> theirs) {
 
 const Json BID_3_FIVES = {{"bid", 3}, {"face", 5}};
 
+// Roulette: the ball's pocket and the bets.
+Json at(int slot) {
+    return {{"slot", slot}};
+}
+Json num(int n) {
+    return {{"num", n}};
+}
+Json dozen(int d) {
+    return {{"docena", d}};
+}
+const Json ROJO = {{"color", "rojo"}};
+const Json NEGRO = {{"color", "negro"}};
+const Json PAR = {{"paridad", "par"}};
+
 // Twenty-one hands to stand on: 19 against 18, 17 against 19, 18 against 18.
 const Json WON_21 = {{"player", {10, 9}}, {"dealer", {10, 8}}};
 const Json LOST_21 = {{"player", {10, 7}}, {"dealer", {10, 9}}};
@@ -150,7 +164,6 @@ TEST(CasinoBetPayout, ByOutcome) {
         std::function<void(Game&)> setup = nullptr;
         std::function<void(const Game&)> check = nullptr;
     };
-    const Json rojo = {{"color", "rojo"}};
     const auto bufon = [](Game& g) { g.players[0].char_id = "bufon"; };
     const auto oidos_lost = [](Game& g) { g.players[0].parts[OIDOS] = P::Perdida; };
     const auto oidos_back = [](const Game& g) {
@@ -180,20 +193,20 @@ TEST(CasinoBetPayout, ByOutcome) {
         {"twenty-one won", "veintiuno", -1, WON_21, {"plantarse"}, {2, 0}, {5, 5}},
         {"twenty-one lost", "veintiuno", -1, LOST_21, {"plantarse"}, {0, 0}, {4, 5}},
         {"twenty-one tie", "veintiuno", -1, TIE_21, {"plantarse"}, {0, 0}, {5, 5}},
-        {"roulette even-money", "ruleta", -1, {{"slot", 1}}, {rojo}, {2, 0}, {5, 5}},
-        {"roulette dozen", "ruleta", -1, {{"slot", 5}}, {{{"docena", 1}}}, {3, 0}, {5, 5}},
-        {"roulette number", "ruleta", -1, {{"slot", 17}}, {{{"num", 17}}}, {4, 0}, {5, 5}},
+        {"roulette even-money", "ruleta", -1, at(1), {ROJO}, {2, 0}, {5, 5}},
+        {"roulette dozen", "ruleta", -1, at(5), {dozen(1)}, {3, 0}, {5, 5}},
+        {"roulette number", "ruleta", -1, at(17), {num(17)}, {4, 0}, {5, 5}},
         {"roulette number, a lost sense",
          "ruleta",
          -1,
-         {{"slot", 17}},
-         {{{"num", 17}}},
+         at(17),
+         {num(17)},
          {2, 0},
          {5, 5},
          1,
          oidos_lost,
          oidos_back},
-        {"roulette zero", "ruleta", -1, {{"slot", 0}}, {rojo}, {0, 0}, {4, 5}},
+        {"roulette zero", "ruleta", -1, at(0), {ROJO}, {0, 0}, {4, 5}},
         {"rat second", "ratas", -1, {{"orden", {2, 0, 1, 3}}}, {0}, {0, 0}, {5, 5}},
         {"rat first", "ratas", -1, {{"orden", {2, 0, 1, 3}}}, {2}, {4, 0}, {5, 5}},
         {"coffin found", "ataudes", -1, {{"alma", 1}}, {1}, {3, 0}, {5, 5}},
@@ -227,15 +240,15 @@ TEST(CasinoBetPayout, ByOutcome) {
         {"roulette number, a lost sense, Doble o Nada",
          "ruleta",
          -1,
-         {{"slot", 17}},
-         {{{"num", 17}}},
+         at(17),
+         {num(17)},
          {4, 0},
          {5, 5},
          2,
          oidos_lost,
          oidos_back},
         // Twice 4 cards, cut by the hand limit of 6.
-        {"roulette number, Doble o Nada", "ruleta", -1, {{"slot", 17}}, {{{"num", 17}}}, {6, 0}, {5, 5}, 2},
+        {"roulette number, Doble o Nada", "ruleta", -1, at(17), {num(17)}, {6, 0}, {5, 5}, 2},
         // The Bufón's extra card comes with its ability, and only for a win.
         {"a Bufón wins",
          "veintiuno",
@@ -361,10 +374,10 @@ TEST(CasinoDuelPayout, DiceDuelByOutcome) {
         ASSERT_TRUE(pr.cas());
         steer(*g, {{"dice", c.bid_right ? dice({5, 5}, {5, 2}) : dice({5, 1}, {2, 2})}});
         const std::size_t mark = g->log.size();
-        std::set<int> offered;
-        // Fantasma is not offered to a challenged player who staked nothing.
         play(*g, {BID_3_FIVES, "dudo"}, c.skills);
         if (::testing::Test::HasFatalFailure()) return;
+        // Every skill of the case was played (Fantasma is not even offered to a side that staked nothing).
+        std::set<int> offered;
         for (const Json& e : events_of(*g, mark, "skill")) offered.insert(e["player"].get<int>());
         EXPECT_EQ(offered.size(), c.skills.size());
         back_to_turn(*g);
@@ -426,72 +439,22 @@ TEST(CasinoSoloPayout, ByOutcome) {
     const std::vector<Case> cases = {
         {"ojo por ojo, twenty-one won", "ojoporojo", "veintiuno", WON_21, "plantarse", Left::Open, 2,
          P::Intacta, 5, 0, std::nullopt},
-        {"ojo por ojo, even-money",
-         "ojoporojo",
-         "ruleta",
-         {{"slot", 1}},
-         {{"color", "rojo"}},
-         Left::Open,
-         2,
-         P::Intacta,
-         5,
-         0,
+        {"ojo por ojo, even-money", "ojoporojo", "ruleta", at(1), ROJO, Left::Open, 2, P::Intacta, 5, 0,
          std::nullopt},
-        {"ojo por ojo, number",
-         "ojoporojo",
-         "ruleta",
-         {{"slot", 17}},
-         {{"num", 17}},
-         Left::Open,
-         4,
-         P::Intacta,
-         5,
-         3,
+        {"ojo por ojo, number", "ojoporojo", "ruleta", at(17), num(17), Left::Open, 4, P::Intacta, 5, 3,
          std::nullopt},
-        {"ojo por ojo, number, Doble o Nada",
-         "ojoporojo",
-         "ruleta",
-         {{"slot", 17}},
-         {{"num", 17}},
-         Left::Open,
-         8,
-         P::Intacta,
-         5,
-         6,
-         std::nullopt,
-         "dobleonada"},
-        {"ojo por ojo, number, Doble o Nada, a lost sense",
-         "ojoporojo",
-         "ruleta",
-         {{"slot", 17}},
-         {{"num", 17}},
-         Left::Open,
-         8,
-         P::Intacta,
-         5,
-         0,
-         std::nullopt,
-         "dobleonada",
-         oidos_lost,
+        {"ojo por ojo, number, Doble o Nada", "ojoporojo", "ruleta", at(17), num(17), Left::Open, 8,
+         P::Intacta, 5, 6, std::nullopt, "dobleonada"},
+        {"ojo por ojo, number, Doble o Nada, a lost sense", "ojoporojo", "ruleta", at(17), num(17),
+         Left::Open, 8, P::Intacta, 5, 0, std::nullopt, "dobleonada", oidos_lost,
          [](const Game& g) {
              EXPECT_EQ(g.players[0].parts[OIDOS], P::Intacta);
              EXPECT_EQ(last(g, "part_back")["pleno"], true);
          }},
         {"sangre fresca, twenty-one won", "sangrefresca", "veintiuno", WON_21, "plantarse", Left::Gone, 0,
          P::Intacta, 5, 0, true, "", [](Game& g) { g.players[0].souls = 3; }},
-        {"sangre fresca, dozen",
-         "sangrefresca",
-         "ruleta",
-         {{"slot", 30}},
-         {{"docena", 3}},
-         Left::Gone,
-         0,
-         P::Intacta,
-         5,
-         1,
-         true,
-         "",
-         [](Game& g) { g.players[0].souls = 2; }},
+        {"sangre fresca, dozen", "sangrefresca", "ruleta", at(30), dozen(3), Left::Gone, 0, P::Intacta, 5, 1,
+         true, "", [](Game& g) { g.players[0].souls = 2; }},
         {"sangre fresca won by a Bufón", "sangrefresca", "veintiuno", WON_21, "plantarse", Left::Gone, 0,
          P::Intacta, 5, 3, true, "", [](Game& g) { g.players[0].char_id = "bufon"; },
          [](const Game& g) { EXPECT_EQ(last(g, "ability")["player"], 0); }},
@@ -502,32 +465,12 @@ TEST(CasinoSoloPayout, ByOutcome) {
              const std::size_t end = first_of(g, 0, "casino_end");
              EXPECT_EQ(since(g, end + 1), Types({"part_back"}));
          }},
-        {"lost with Fantasma",
-         "sangrefresca",
-         "ruleta",
-         {{"slot", 2}},
-         {{"color", "rojo"}},
-         Left::Gone,
-         0,
-         P::Intacta,
-         4,
-         0,
-         std::nullopt,
-         "fantasmacasino"},
+        {"lost with Fantasma", "sangrefresca", "ruleta", at(2), ROJO, Left::Gone, 0, P::Intacta, 4, 0,
+         std::nullopt, "fantasmacasino"},
         {"plain loss", "ojoporojo", "veintiuno", LOST_21, "plantarse", Left::Gone, 0, P::Perdida, 5, 0,
          false},
-        {"plain loss, Doble o Nada",
-         "ojoporojo",
-         "ruleta",
-         {{"slot", 0}},
-         {{"num", 17}},
-         Left::Gone,
-         0,
-         P::Perdida,
-         4,
-         0,
-         false,
-         "dobleonada"},
+        {"plain loss, Doble o Nada", "ojoporojo", "ruleta", at(0), num(17), Left::Gone, 0, P::Perdida, 4, 0,
+         false, "dobleonada"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -585,8 +528,8 @@ TEST(CasinoSoloPayout, WonOjoPorOjoWaitsForItsNextAttack) {
     GameProbe pr{*g};
     g->players[0].hand = cards({"ojoporojo"});
     ASSERT_TRUE(g->apply(pact_play("ojoporojo", "ruleta")).accepted);
-    steer(*g, {{"slot", 17}});
-    play(*g, {{{"num", 17}}});
+    steer(*g, at(17));
+    play(*g, {num(17)});
     ASSERT_TRUE(pr.pact(0, "ojoporojo"));
     // A round end leaves a won pact alone.
     pr.settle_pacts();
@@ -644,8 +587,7 @@ TEST(CasinoSideBets, EachIntactSenseCarriesOneBetAndTheSeatDecidesAgain) {
     };
     // Every intact sense, on each of the 45 bets.
     for (std::string_view part : PARTS) EXPECT_EQ(count_side(part), 45) << part;
-    const Json negro = {{"color", "negro"}};
-    ASSERT_TRUE(g->apply(side("oidos", negro)).accepted);
+    ASSERT_TRUE(g->apply(side("oidos", NEGRO)).accepted);
     EXPECT_EQ(g->players[0].parts[OIDOS], P::Hipotecada);
     const Json& stake = last(*g, "part_stake");
     EXPECT_EQ(stake["player"], 0);
@@ -654,11 +596,11 @@ TEST(CasinoSideBets, EachIntactSenseCarriesOneBetAndTheSeatDecidesAgain) {
     // Asked again, without a second skill offer, with the side bet shown.
     EXPECT_EQ(g->pending["phase"], "decide");
     EXPECT_EQ(g->pending["player"], 0);
-    EXPECT_EQ(g->pending["side"], Json::array({{{"part", "oidos"}, {"bet", negro}}}));
+    EXPECT_EQ(g->pending["side"], Json::array({{{"part", "oidos"}, {"bet", NEGRO}}}));
     EXPECT_EQ(g->pending["public"]["side"], g->pending["side"]);
     EXPECT_EQ(count_side("oidos"), 0);
     EXPECT_EQ(count_side("ojos"), 45);
-    ASSERT_TRUE(g->apply(side("ojos", {{"num", 7}})).accepted);
+    ASSERT_TRUE(g->apply(side("ojos", num(7))).accepted);
     EXPECT_EQ(g->pending["phase"], "decide");
     EXPECT_EQ(g->pending["side"].size(), 2u);
     EXPECT_EQ(g->pa, 1);
@@ -675,15 +617,14 @@ TEST(CasinoSideBets, SettledOnTheFinalSlotBeforeThePayout) {
         int souls, drawn;
         std::function<void(Game&)> setup = nullptr;
     };
-    const Json negro = {{"color", "negro"}}, rojo = {{"color", "rojo"}};
     const auto olfato_lost = [](Game& g) { g.players[0].parts[OLFATO] = P::Perdida; };
     const std::vector<Case> cases = {
         // Losing side bets lose their senses; winning ones pay past the hand limit; the main bet loses.
         {"mixed on 1",
          "",
          1,
-         {{"oidos", negro}, {"lengua", {{"docena", 1}}}, {"manos", rojo}},
-         {{"paridad", "par"}},
+         {{"oidos", NEGRO}, {"lengua", dozen(1)}, {"manos", ROJO}},
+         PAR,
          {{"oidos", P::Perdida}, {"lengua", P::Intacta}, {"manos", P::Intacta}},
          3,
          3 + 2},
@@ -691,19 +632,19 @@ TEST(CasinoSideBets, SettledOnTheFinalSlotBeforeThePayout) {
         {"side number first",
          "",
          17,
-         {{"ojos", {{"num", 17}}}},
-         {{"num", 17}},
+         {{"ojos", num(17)}},
+         num(17),
          {{"ojos", P::Intacta}, {"olfato", P::Intacta}},
          3,
          2,
          olfato_lost},
-        {"side number, no lost sense", "", 17, {{"ojos", {{"num", 17}}}}, rojo, {{"ojos", P::Intacta}}, 2, 5},
+        {"side number, no lost sense", "", 17, {{"ojos", num(17)}}, ROJO, {{"ojos", P::Intacta}}, 2, 5},
         // A 0 loses every side bet, whatever it is.
         {"zero",
          "",
          0,
-         {{"ojos", rojo}, {"oidos", {{"num", 17}}}, {"lengua", {{"paridad", "par"}}}},
-         rojo,
+         {{"ojos", ROJO}, {"oidos", num(17)}, {"lengua", PAR}},
+         ROJO,
          {{"ojos", P::Perdida}, {"oidos", P::Perdida}, {"lengua", P::Perdida}},
          1,
          0},
@@ -711,8 +652,8 @@ TEST(CasinoSideBets, SettledOnTheFinalSlotBeforeThePayout) {
         {"before the pact",
          "ojoporojo",
          17,
-         {{"lengua", {{"num", 17}}}},
-         {{"num", 17}},
+         {{"lengua", num(17)}},
+         num(17),
          {{"lengua", P::Intacta}, {"olfato", P::Intacta}, {"ojos", P::Intacta}},
          3,
          2 + 3,
@@ -762,8 +703,8 @@ TEST(CasinoCancel, SideBetSensesComeBackToALivingPlayer) {
         auto g = table(3);
         GameProbe pr{*g};
         ASSERT_TRUE(g->apply(bet("ruleta")).accepted);
-        ASSERT_TRUE(g->apply(side("oidos", {{"num", 3}})).accepted);
-        ASSERT_TRUE(g->apply(side("manos", {{"docena", 2}})).accepted);
+        ASSERT_TRUE(g->apply(side("oidos", num(3))).accepted);
+        ASSERT_TRUE(g->apply(side("manos", dozen(2))).accepted);
         if (!alive) pr.lose(0, 5);
         const std::size_t mark = g->log.size();
         pr.cas_cancel();
@@ -919,8 +860,8 @@ TEST(CasinoPayout, MatchEndingInThePayoutLeavesNoCasinoState) {
              g.players[0].souls = 1;
              ASSERT_TRUE(g.apply(pact_play("ojoporojo", "ruleta")).accepted);
              ASSERT_TRUE(g.apply(react("dobleonada")).accepted);
-             steer(g, {{"slot", 0}});
-             play(g, {{{"num", 17}}});
+             steer(g, at(0));
+             play(g, {num(17)});
          },
          1},
     };
