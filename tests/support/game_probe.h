@@ -62,6 +62,16 @@ struct GameProbe {
     const auto& picks() const { return g._picks; }
     const auto& pskill() const { return g._pskill; }
     int leader() const { return g._leader(); }
+    // The automatic casino game of a duel, played for `seats` with a sense at stake.
+    CasinoResult run_casino(std::string_view game, std::vector<int> seats) {
+        return g._run_casino(game, std::move(seats), g._stake_record("parte"));
+    }
+    // Pays holder p's solo pact `card` as if its casino game had ended with `res`.
+    void solo_end(int p, std::string card, const CasinoResult& res, int mult = 1) {
+        g._solo_end(Game::CasMode{"solo", p, -1, "", "", std::move(card)}, res, mult, {});
+    }
+    // Cancels the running casino phase, as when one of its seats falls.
+    void cas_cancel() { g._cas_cancel(); }
 
     // Seat -> its casino secrets.
     static const std::vector<std::vector<std::string>>& secrets(const Game& g) { return g._secret; }
