@@ -16,13 +16,18 @@
 
 #include "core/card.h"
 #include "core/game.h"
+#include "support/actions.h"
 #include "support/events.h"
 #include "support/game_probe.h"
 #include "support/random_driver.h"
 
 using namespace vesko;
+using vesko::testing::bet;
 using vesko::testing::cards;
 using vesko::testing::last;
+using vesko::testing::pact_play;
+using vesko::testing::react;
+using vesko::testing::side;
 using vesko::testing::since;
 
 namespace {
@@ -39,35 +44,6 @@ std::unique_ptr<Game> table(int seats = 2, int seed = 3) {
     g->discard.clear();
     for (Player& p : g->players) p.hand.clear();
     return g;
-}
-
-Action bet(std::string game, int rival = -1) {
-    Action a("casino");
-    a.game = std::move(game);
-    if (rival >= 0) a.target = rival;
-    return a;
-}
-
-Action react(std::string card, std::string meta = "") {
-    Action a("react");
-    a.card = std::move(card);
-    if (!meta.empty()) a.meta = std::move(meta);
-    return a;
-}
-
-Action side(std::string part, Json b) {
-    Action a("side");
-    a.part = std::move(part);
-    a.bet = std::move(b);
-    return a;
-}
-
-Action pact_play(std::string card, std::string game) {
-    Action a("play");
-    a.part = std::string(Cards::def(card)->part);
-    a.card = std::move(card);
-    a.extra = Json{{"game", std::move(game)}};
-    return a;
 }
 
 Json dice(std::array<int, 2> mine, std::array<int, 2> theirs) {
@@ -479,7 +455,7 @@ TEST(CasinoSoloPayout, ByOutcome) {
         g->players[0].hand = cards({c.card});
         if (!c.extra_skill.empty()) g->players[0].hand.push_back(*Card::of(c.extra_skill));
         const int k = part_index(Cards::def(c.card)->part);
-        ASSERT_TRUE(g->apply(pact_play(c.card, c.game)).accepted);
+        ASSERT_TRUE(g->apply(pact_play(c.card, -1, {{"game", c.game}})).accepted);
         ASSERT_TRUE(GameProbe{*g}.cas()) << "the game ended at its start";
         EXPECT_EQ(g->players[0].parts[k], P::Hipotecada);
         const std::size_t mark = g->log.size();
@@ -527,7 +503,7 @@ TEST(CasinoSoloPayout, WonOjoPorOjoWaitsForItsNextAttack) {
     auto g = table(3);
     GameProbe pr{*g};
     g->players[0].hand = cards({"ojoporojo"});
-    ASSERT_TRUE(g->apply(pact_play("ojoporojo", "ruleta")).accepted);
+    ASSERT_TRUE(g->apply(pact_play("ojoporojo", -1, {{"game", "ruleta"}})).accepted);
     steer(*g, at(17));
     play(*g, {num(17)});
     ASSERT_TRUE(pr.pact(0, "ojoporojo"));
@@ -670,7 +646,7 @@ TEST(CasinoSideBets, SettledOnTheFinalSlotBeforeThePayout) {
             ASSERT_TRUE(g->apply(bet("ruleta")).accepted);
         } else {
             g->players[0].hand = cards({c.card});
-            ASSERT_TRUE(g->apply(pact_play(c.card, "ruleta")).accepted);
+            ASSERT_TRUE(g->apply(pact_play(c.card, -1, {{"game", "ruleta"}})).accepted);
         }
         ASSERT_EQ(g->pending["phase"], "decide");
         const std::size_t hand = g->players[0].hand.size();
@@ -858,7 +834,7 @@ TEST(CasinoPayout, MatchEndingInThePayoutLeavesNoCasinoState) {
          [](Game& g) {
              g.players[0].hand = cards({"ojoporojo", "dobleonada"});
              g.players[0].souls = 1;
-             ASSERT_TRUE(g.apply(pact_play("ojoporojo", "ruleta")).accepted);
+             ASSERT_TRUE(g.apply(pact_play("ojoporojo", -1, {{"game", "ruleta"}})).accepted);
              ASSERT_TRUE(g.apply(react("dobleonada")).accepted);
              steer(g, at(0));
              play(g, {num(17)});

@@ -17,14 +17,18 @@
 #include "core/card.h"
 #include "core/casino/ley.h"
 #include "core/game.h"
+#include "support/actions.h"
 #include "support/events.h"
 #include "support/game_probe.h"
 #include "support/random_driver.h"
 #include "support/view_check.h"
 
 using namespace vesko;
+using vesko::testing::bet;
 using vesko::testing::cards;
 using vesko::testing::last;
+using vesko::testing::pact_play;
+using vesko::testing::react;
 using vesko::testing::secrecy_faults;
 using vesko::testing::since;
 
@@ -43,30 +47,6 @@ std::unique_ptr<Game> table(std::vector<std::vector<Card>> hands, int seats = 3,
     for (int s = 0; s < seats; ++s)
         g->players[s].hand = s < int(hands.size()) ? hands[s] : std::vector<Card>{};
     return g;
-}
-
-Action bet(std::string game, int target = -1) {
-    Action a("casino");
-    a.game = std::move(game);
-    if (target >= 0) a.target = target;
-    return a;
-}
-
-Action pact_play(std::string_view card, int target = -1, Json extra = Json()) {
-    Action a("play");
-    a.card = std::string(card);
-    a.part = std::string(Cards::def(card)->part);
-    if (target >= 0) a.target = target;
-    if (!extra.is_null()) a.extra = std::move(extra);
-    return a;
-}
-
-Action react(std::string card, std::string meta = "", Json extra = Json()) {
-    Action a("react");
-    a.card = std::move(card);
-    if (!meta.empty()) a.meta = std::move(meta);
-    if (!extra.is_null()) a.extra = std::move(extra);
-    return a;
 }
 
 Strs options(const Game& g) {

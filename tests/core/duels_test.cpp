@@ -12,6 +12,7 @@
 #include "core/card.h"
 #include "core/casino/ley.h"
 #include "core/game.h"
+#include "support/actions.h"
 #include "support/events.h"
 #include "support/game_probe.h"
 #include "support/random_driver.h"
@@ -19,6 +20,7 @@
 using namespace vesko;
 using vesko::testing::cards;
 using vesko::testing::last;
+using vesko::testing::react;
 using vesko::testing::since;
 
 namespace {
@@ -26,13 +28,6 @@ namespace {
 const Json QUIET = {{"auto_pass", false}, {"laws", false}};
 
 using Types = std::vector<std::string>;
-
-Action react(std::string card, std::string meta = "") {
-    Action a("react");
-    a.card = std::move(card);
-    if (!meta.empty()) a.meta = std::move(meta);
-    return a;
-}
 
 std::vector<Card> hand_of(const std::vector<std::string_view>& ids) {
     std::vector<Card> out;

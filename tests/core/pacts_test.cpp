@@ -8,6 +8,7 @@
 
 #include "core/card.h"
 #include "core/game.h"
+#include "support/actions.h"
 #include "support/events.h"
 #include "support/game_probe.h"
 #include "support/random_driver.h"
@@ -15,6 +16,7 @@
 using namespace vesko;
 using vesko::testing::cards;
 using vesko::testing::last;
+using vesko::testing::pact_play;
 using vesko::testing::since;
 
 namespace {
@@ -29,15 +31,6 @@ std::unique_ptr<Game> table(std::vector<std::vector<Card>> hands, int seats = 3)
     for (int s = 0; s < seats; ++s)
         g->players[s].hand = s < int(hands.size()) ? hands[s] : std::vector<Card>{};
     return g;
-}
-
-Action pact_play(std::string_view card, int target = -1, Json extra = Json()) {
-    Action a("play");
-    a.card = std::string(card);
-    a.part = std::string(Cards::def(card)->part);
-    if (target >= 0) a.target = target;
-    if (!extra.is_null()) a.extra = std::move(extra);
-    return a;
 }
 
 Action play(std::string_view card, int target = -1) {
