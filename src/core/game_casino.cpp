@@ -9,7 +9,6 @@
 #include <fmt/printf.h>
 
 #include "core/casino/casino.h"
-#include "core/casino/ruleta.h"
 #include "core/casino/veintiuno.h"
 #include "core/game.h"
 #include "core/skills.h"
