@@ -7,9 +7,9 @@
 
 #include <fmt/printf.h>
 
-#include "core/card.h"
 #include "core/casino/ruleta.h"
 #include "core/game.h"
+#include "core/sense_ids.h"
 
 namespace vesko {
 
