@@ -419,6 +419,10 @@ class Game {
     void _cas_after();
     // The current player pays 1 PA for a casino skill, unless the law makes them free.
     void _cas_pay(int s);
+    // Seat's own two dice while a dice game runs, else nullptr.
+    const Json* _cas_dice(int seat) const;
+    // The casino phase is over: its game, its context and every seat's casino secrets go.
+    void _cas_drop();
     void _cas_finish();
     void _cas_cancel();
     // Settles seat p's roulette side bets on the final pocket.

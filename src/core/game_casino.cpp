@@ -166,10 +166,7 @@ void Game::_cas_pending(int w, std::string_view phase, Json options, bool window
     pending["player"] = w;
     pending["options"] = std::move(options);
     pending["window"] = window;
-    if (g == "dados") {
-        if (auto all = cg.state().find("dice"); all != cg.state().end())
-            if (auto it = all->find(std::to_string(w)); it != all->end()) pending["dice"] = *it;
-    }
+    if (const Json* dice = _cas_dice(w)) pending["dice"] = *dice;
     if (window && _cas->act && _cas->act->value) {
         if (g == "ruleta") {
             pending["slot"] = cg.peek("slot");
@@ -382,6 +379,20 @@ void Game::_cas_pay(int s) {
 
 // ---- the end ----
 
+const Json* Game::_cas_dice(int seat) const {
+    if (!_cas || _cas->cg->kind() != "dados") return nullptr;
+    const Json& state = _cas->cg->state();
+    const auto all = state.find("dice");
+    if (all == state.end()) return nullptr;
+    const auto it = all->find(std::to_string(seat));
+    return it == all->end() ? nullptr : &*it;
+}
+
+void Game::_cas_drop() {
+    _cas.reset();
+    for (auto& s : _secret) s.clear();
+}
+
 void Game::_cas_cancel() {
     const CasMode m = _cas->ctx;
     const std::string kind = _cas->cg->kind();
@@ -392,8 +403,7 @@ void Game::_cas_cancel() {
             if (const int k = part_index(b.value("part", "")); k >= 0) _part_back(seats[0], k);
     _ev(record("t", "casino_end", "kind", kind, "cancelled", true, "msg",
                "Un jugador ha caído: el Tallador cancela el juego."));
-    _cas.reset();
-    for (auto& s : _secret) s.clear();
+    _cas_drop();
     pending = Json::object();
     if (m.mode != "duel") return;
     if (players[m.p].alive)
@@ -411,8 +421,7 @@ void Game::_cas_finish() {
     const auto seats = _cas->cg->seats();
     const Json sides = _cas->cg->peek("side", Json::array());
     const int slot = _cas->cg->peek("slot", 0).get<int>();
-    _cas.reset();
-    for (auto& s : _secret) s.clear();
+    _cas_drop();
     pending = Json::object();
     _ev(record("t", "casino_end", "kind", kind, "msg", res.text));
     if (kind == "ruleta" && !seats.empty()) _cas_side_end(seats[0], sides, slot);

@@ -141,8 +141,7 @@ void Game::_finish_game(int w) {
     _duel.reset();
     _picks = {};
     _pskill.reset();
-    _cas.reset();
-    for (auto& s : _secret) s.clear();
+    _cas_drop();
     const std::string msg = w >= 0 ? fmt::sprintf("¡%s gana la partida!", _nm(w))
                                    : std::string("Nadie sobrevive: el Diablo se queda con todo.");
     _ev(record("t", "game_over", "winner", w, "msg", msg));

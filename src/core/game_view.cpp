@@ -93,10 +93,8 @@ View Game::view(int p) const {
             if (pending["kind"] == "pulso" && (!me || me->has(OIDOS))) v.pending["bell"] = true;
         }
         // Every seat of a dice game sees its own two dice, whoever decides.
-        if (me && _cas && pending["kind"] == "casino" && _cas->cg->kind() == "dados") {
-            if (auto all = _cas->cg->state().find("dice"); all != _cas->cg->state().end())
-                if (auto it = all->find(std::to_string(p)); it != all->end()) v.pending["dice"] = *it;
-        }
+        if (me && pending["kind"] == "casino")
+            if (const Json* dice = _cas_dice(p)) v.pending["dice"] = *dice;
     }
     const std::size_t from = log.size() > LOG_TAIL ? log.size() - LOG_TAIL : 0;
     for (std::size_t i = from; i < log.size(); ++i) {
