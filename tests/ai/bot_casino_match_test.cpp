@@ -23,7 +23,6 @@ using namespace vesko::testing::bot_casino;
 using vesko::testing::bet;
 using vesko::testing::cards;
 using vesko::testing::last;
-using vesko::testing::range_draw;
 using vesko::testing::react;
 using vesko::testing::RecordingDraws;
 

@@ -8,7 +8,6 @@
 
 using namespace vesko;
 using namespace vesko::testing::bot_casino;
-using vesko::testing::range_draw;
 using vesko::testing::react;
 
 TEST(BotCasinoSkills, EachSkillScoresItsMoment) {
