@@ -108,7 +108,8 @@ TEST(BotInGame, TestigoMudoOnARealPactSkill) {
         ASSERT_EQ(g.waiting_for, 1);
         // the seeing seat reads the skill and annuls it; the blind one draws, and declines below 0.5
         const Answer a = answer(g, "equilibrado", {0.3});
-        EXPECT_EQ(shown(a.action), shown(blind ? Action::decline() : react("testigomudo", "", "contraclausula")))
+        EXPECT_EQ(shown(a.action),
+                  shown(blind ? Action::decline() : react("testigomudo", "", "contraclausula")))
             << blind;
         EXPECT_EQ(a.draws, reals(blind ? 1 : 0)) << blind;
     }

@@ -53,18 +53,54 @@ TEST(BotEntry, OneActionAzarAndAnswersThatAreNotOffered) {
         {"one action, azar", turn, {Action::pass()}, "azar", {}, {}, Action::pass(), {}},
         // "azar" takes one index and no other draw, whatever is pending
         {"azar", turn, garras, "azar", {}, {1}, play("garra", 1), {range_draw(0, 2)}},
-        {"azar with the suffix", turn, garras, "azar-sinpactos", {}, {2}, play("garra", 2), {range_draw(0, 2)}},
-        {"azar under a reaction", attacked, defences({"escudo"}, false), "azar", {}, {0}, react("escudo"),
+        {"azar with the suffix",
+         turn,
+         garras,
+         "azar-sinpactos",
+         {},
+         {2},
+         play("garra", 2),
+         {range_draw(0, 2)}},
+        {"azar under a reaction",
+         attacked,
+         defences({"escudo"}, false),
+         "azar",
+         {},
+         {0},
+         react("escudo"),
          {range_draw(0, 1)}},
         // a rule's answer that is not offered becomes one index more
-        {"refusal not offered", Table().pending(alliance(0)), {choice("aceptar"), choice("otra")}, "agresivo", {},
-         {1}, choice("otra"), {range_draw(0, 1)}},
-        {"no answer at all", Table().pending({{"kind", "gulag"}}), {choice("gulag1"), choice("morir")}, "", {},
-         {1}, choice("morir"), {range_draw(0, 1)}},
-        {"decline not offered", attacked, {react("escudo"), react("vudu")}, "equilibrado", {0.9}, {1},
-         react("vudu"), {REAL, range_draw(0, 1)}},
-        {"no pass offered", Table().hand({"caliz", "campana"}).pact(0, "vision", "ojos"),
-         {play("caliz"), play("campana")}, "equilibrado", {0.0, 0.0}, {1}, play("campana"),
+        {"refusal not offered",
+         Table().pending(alliance(0)),
+         {choice("aceptar"), choice("otra")},
+         "agresivo",
+         {},
+         {1},
+         choice("otra"),
+         {range_draw(0, 1)}},
+        {"no answer at all",
+         Table().pending({{"kind", "gulag"}}),
+         {choice("gulag1"), choice("morir")},
+         "",
+         {},
+         {1},
+         choice("morir"),
+         {range_draw(0, 1)}},
+        {"decline not offered",
+         attacked,
+         {react("escudo"), react("vudu")},
+         "equilibrado",
+         {0.9},
+         {1},
+         react("vudu"),
+         {REAL, range_draw(0, 1)}},
+        {"no pass offered",
+         Table().hand({"caliz", "campana"}).pact(0, "vision", "ojos"),
+         {play("caliz"), play("campana")},
+         "equilibrado",
+         {0.0, 0.0},
+         {1},
+         play("campana"),
          {REAL, REAL, range_draw(0, 1)}},
     });
 }
@@ -86,8 +122,22 @@ TEST(BotEntry, StylesPlayAsTheirNameAndAnyOtherTextAsEquilibrado) {
                                          {"-sinpactos", true, false}}) {
         const View v = Table().pending(alliance(2));
         check({
-            {r.style + " 0.4", v, ALLY, r.style, {0.4}, {}, choice(r.at_040 ? "aceptar" : "rechazar"), {REAL}},
-            {r.style + " 0.55", v, ALLY, r.style, {0.55}, {}, choice(r.at_055 ? "aceptar" : "rechazar"), {REAL}},
+            {r.style + " 0.4",
+             v,
+             ALLY,
+             r.style,
+             {0.4},
+             {},
+             choice(r.at_040 ? "aceptar" : "rechazar"),
+             {REAL}},
+            {r.style + " 0.55",
+             v,
+             ALLY,
+             r.style,
+             {0.55},
+             {},
+             choice(r.at_055 ? "aceptar" : "rechazar"),
+             {REAL}},
         });
     }
 }
@@ -96,9 +146,16 @@ TEST(BotReaction, ChanceDefenceAndContrapeso) {
     const auto plain = defences({"escudo", "espejo"}, false);
     const auto weighted = defences({"escudo", "espejo"}, true);
     auto row = [&](std::string name, std::string style, int souls, int amount, double r, Action want,
-                   const std::vector<Action>& actions, std::vector<std::string> options = {"escudo", "espejo"}) {
-        return Case{std::move(name), Table().souls(0, souls).pending(reaction(amount, std::move(options))),
-                    actions, std::move(style), {r}, {}, std::move(want), {REAL}};
+                   const std::vector<Action>& actions,
+                   std::vector<std::string> options = {"escudo", "espejo"}) {
+        return Case{std::move(name),
+                    Table().souls(0, souls).pending(reaction(amount, std::move(options))),
+                    actions,
+                    std::move(style),
+                    {r},
+                    {},
+                    std::move(want),
+                    {REAL}};
     };
     check({
         // chance 0.75; Espejo Roto first for a hit of 2
@@ -123,11 +180,12 @@ TEST(BotReaction, ChanceDefenceAndContrapeso) {
         row("with Contrapeso", "equilibrado", 5, 2, 0.1, react("espejo", "contrapeso"), weighted),
         row("with Contrapeso, hit of 1", "equilibrado", 5, 1, 0.1, react("escudo", "contrapeso"), weighted),
         row("Contrapeso only with a meta", "equilibrado", 5, 2, 0.1, react("espejo"),
-            {react("escudo"), react("espejo"), react("espejo", "contrapeso", "amplificador"), Action::decline()}),
+            {react("escudo"), react("espejo"), react("espejo", "contrapeso", "amplificador"),
+             Action::decline()}),
         row("no Espejo Roto held", "equilibrado", 5, 3, 0.1, react("escudo"), defences({"escudo"}, false),
             {"escudo"}),
-        row("no defence held", "equilibrado", 5, 2, 0.0, Action::decline(), {react("garra"), Action::decline()},
-            {}),
+        row("no defence held", "equilibrado", 5, 2, 0.0, Action::decline(),
+            {react("garra"), Action::decline()}, {}),
     });
 }
 
@@ -160,14 +218,48 @@ TEST(BotPending, Alliance) {
         // the named enemy refuses without a draw
         {"foe is me", Table().pending(alliance(0)), ALLY, "agresivo", {}, {}, choice("rechazar"), {}},
         {"agresivo", Table().pending(alliance(2)), ALLY, "agresivo", {0.64}, {}, choice("aceptar"), {REAL}},
-        {"agresivo, no", Table().pending(alliance(2)), ALLY, "agresivo", {0.65}, {}, choice("rechazar"), {REAL}},
+        {"agresivo, no",
+         Table().pending(alliance(2)),
+         ALLY,
+         "agresivo",
+         {0.65},
+         {},
+         choice("rechazar"),
+         {REAL}},
         {"prudente", Table().pending(alliance(2)), ALLY, "prudente", {0.29}, {}, choice("aceptar"), {REAL}},
-        {"prudente, no", Table().pending(alliance(2)), ALLY, "prudente", {0.3}, {}, choice("rechazar"), {REAL}},
-        {"equilibrado", Table().pending(alliance(2)), ALLY, "equilibrado", {0.49}, {}, choice("aceptar"), {REAL}},
-        {"equilibrado, no", Table().pending(alliance(2)), ALLY, "equilibrado", {0.5}, {}, choice("rechazar"),
+        {"prudente, no",
+         Table().pending(alliance(2)),
+         ALLY,
+         "prudente",
+         {0.3},
+         {},
+         choice("rechazar"),
+         {REAL}},
+        {"equilibrado",
+         Table().pending(alliance(2)),
+         ALLY,
+         "equilibrado",
+         {0.49},
+         {},
+         choice("aceptar"),
+         {REAL}},
+        {"equilibrado, no",
+         Table().pending(alliance(2)),
+         ALLY,
+         "equilibrado",
+         {0.5},
+         {},
+         choice("rechazar"),
          {REAL}},
         // an offer without an enemy (seat 0 is the bot) still draws
-        {"no foe named", Table().pending(alliance(-1)), ALLY, "equilibrado", {0.1}, {}, choice("aceptar"), {REAL}},
+        {"no foe named",
+         Table().pending(alliance(-1)),
+         ALLY,
+         "equilibrado",
+         {0.1},
+         {},
+         choice("aceptar"),
+         {REAL}},
     });
 }
 
@@ -195,9 +287,13 @@ TEST(BotPending, SenseToStake) {
 TEST(BotPending, Doubt) {
     auto row = [](std::string name, std::string card, int target, Table t, std::vector<double> r,
                   std::string want) {
-        t.pending({{"kind", "duda"}, {"card", card}, {"target", target}, {"from", 1}, {"options", {"dudar", "creer"}}});
+        t.pending({{"kind", "duda"},
+                   {"card", card},
+                   {"target", target},
+                   {"from", 1},
+                   {"options", {"dudar", "creer"}}});
         const std::size_t k = r.size();
-        return Case{std::move(name), t,  DOUBT, "equilibrado", std::move(r), {}, choice(std::move(want)),
+        return Case{std::move(name), t, DOUBT, "equilibrado", std::move(r), {}, choice(std::move(want)),
                     reals(int(k))};
     };
     check({
@@ -250,7 +346,9 @@ TEST(BotPending, TestigoMudo) {
         return Json{{"t", "skill"}, {"player", player}, {"card", card}, {"meta", ""}, {"msg", "…"}};
     };
     // what a seat without eyes gets for another's skill
-    auto hidden = [](int player) { return Json{{"t", "skill"}, {"player", player}, {"flash", true}, {"msg", "…"}}; };
+    auto hidden = [](int player) {
+        return Json{{"t", "skill"}, {"player", player}, {"flash", true}, {"msg", "…"}};
+    };
     const Json pending = {{"kind", "testigo"}, {"player", 0}, {"from", 1}, {"options", {"testigomudo"}}};
     const std::vector<Action> full = {react("testigomudo"), react("testigomudo", "", "contraclausula"),
                                       Action::decline()};
@@ -259,20 +357,57 @@ TEST(BotPending, TestigoMudo) {
     auto t = [&] { return Table().pending(pending); };
     check({
         {"seen skill", t().event(seen(1, "fianza")), full, "equilibrado", {}, {}, strong, {}},
-        {"seen skill, no meta", t().event(seen(1, "fianza")), plain, "prudente", {}, {}, react("testigomudo"), {}},
+        {"seen skill, no meta",
+         t().event(seen(1, "fianza")),
+         plain,
+         "prudente",
+         {},
+         {},
+         react("testigomudo"),
+         {}},
         {"rescision", t().event(seen(1, "rescision")), full, "agresivo", {}, {}, Action::decline(), {}},
-        {"the last skill counts", t().event(seen(1, "rescision")).event(seen(1, "prorroga")), full, "", {}, {},
-         strong, {}},
-        {"the last skill counts, rescision", t().event(seen(1, "prorroga")).event(seen(1, "rescision")), full, "",
-         {}, {}, Action::decline(), {}},
-        {"another player's skill", t().event(seen(1, "sustituto")).event(seen(2, "rescision")), full, "", {}, {},
-         strong, {}},
+        {"the last skill counts",
+         t().event(seen(1, "rescision")).event(seen(1, "prorroga")),
+         full,
+         "",
+         {},
+         {},
+         strong,
+         {}},
+        {"the last skill counts, rescision",
+         t().event(seen(1, "prorroga")).event(seen(1, "rescision")),
+         full,
+         "",
+         {},
+         {},
+         Action::decline(),
+         {}},
+        {"another player's skill",
+         t().event(seen(1, "sustituto")).event(seen(2, "rescision")),
+         full,
+         "",
+         {},
+         {},
+         strong,
+         {}},
         // unseen: one real, declined below 0.5
         {"hidden", t().event(hidden(1)), full, "", {0.49}, {}, Action::decline(), {REAL}},
         {"hidden, used", t().event(hidden(1)), full, "", {0.5}, {}, strong, {REAL}},
-        {"hidden after a seen one", t().event(seen(1, "fianza")).event(hidden(1)), full, "", {0.2}, {},
-         Action::decline(), {REAL}},
-        {"no event of the player", t().event(seen(2, "fianza")), plain, "", {0.7}, {}, react("testigomudo"),
+        {"hidden after a seen one",
+         t().event(seen(1, "fianza")).event(hidden(1)),
+         full,
+         "",
+         {0.2},
+         {},
+         Action::decline(),
+         {REAL}},
+        {"no event of the player",
+         t().event(seen(2, "fianza")),
+         plain,
+         "",
+         {0.7},
+         {},
+         react("testigomudo"),
          {REAL}},
         {"empty log", t(), plain, "", {0.3}, {}, Action::decline(), {REAL}},
     });
