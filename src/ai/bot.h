@@ -38,12 +38,13 @@ class RngDraws final : public BotDraws {
 };
 
 struct Bot {
-    // One of `actions` (never empty). Style "azar", "agresivo", "prudente" or
+    // One of `actions` (a "pass" when the list is empty). Style "azar", "agresivo", "prudente" or
     // "equilibrado", optionally with the suffix "-sinpactos"; any other text
     // plays as "equilibrado".
     static Action choose(const View& view, const std::vector<Action>& actions, std::string_view style,
                          BotDraws& draws);
-    static Action choose(const View& view, const std::vector<Action>& actions, std::string_view style, Rng& rng) {
+    static Action choose(const View& view, const std::vector<Action>& actions, std::string_view style,
+                         Rng& rng) {
         RngDraws d(rng);
         return choose(view, actions, style, d);
     }

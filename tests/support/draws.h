@@ -15,7 +15,7 @@
 namespace vesko::testing {
 
 struct Draw {
-    std::string kind;  // "range", "raw" or "real"
+    std::string kind;      // "range", "raw" or "real"
     int64_t a = 0, b = 0;  // the closed range of a "range" draw
     bool operator==(const Draw&) const = default;
 };
