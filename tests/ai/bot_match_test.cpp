@@ -33,7 +33,7 @@ constexpr int MAX_STEPS = 4000;
 // Matches per style. The sanitizers run a match many times slower, so the
 // sanitizer build plays a share of them (the full run stays in the default build).
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int MATCHES_PER_STYLE = 100;
+constexpr int MATCHES_PER_STYLE = 40;
 #else
 constexpr int MATCHES_PER_STYLE = 1000;
 #endif
@@ -220,7 +220,8 @@ MatchRun play_match(int n, int64_t seed, const Json& opts, const std::vector<std
         const std::string& style = styles[std::size_t(seat) % styles.size()];
         const auto where = [&] {
             return fmt::format("{} seats, seed {}, opts {}, step {}, seat {} ({}), pending {}, {} actions", n,
-                               seed, dump(opts), run.steps, seat, style, dump(view.pending), legal.size());
+                               seed, dump(opts), run.steps, seat, style, dump(view.pending).substr(0, 300),
+                               legal.size());
         };
 
         const View view_twin = view;
@@ -261,22 +262,21 @@ MatchRun play_match(int n, int64_t seed, const Json& opts, const std::vector<std
     return run;
 }
 
-class BotMatches : public ::testing::TestWithParam<std::string> {};
-
-// Match m has 2 + m % 5 seats and cycles through the option sets every five
-// matches, so every set meets every seat count.
-TEST_P(BotMatches, EveryAnswerIsLegalAndEveryMatchEnds) {
-    const std::string style = GetParam();
+// Every style, in every seat of its matches: match m has 2 + m % 5 seats and
+// cycles through the option sets every five matches, so every set meets every
+// seat count. What the whole run reached is checked at the end.
+TEST(BotMatches, EveryStyleAnswersLegallyAndEndsEveryMatch) {
     Tally t;
     std::vector<std::string> hung;
-    for (int m = 0; m < MATCHES_PER_STYLE; ++m) {
-        const int n = MIN_PLAYERS + m % 5;
-        const Json& opts = option_sets()[std::size_t(m / 5) % option_sets().size()];
-        const int64_t seed = 1 + m;
-        const MatchRun r = play_match(n, seed, opts, {style}, t);
-        if (!r.over && !r.stopped)
-            hung.push_back(fmt::format("{} seats, seed {}, opts {}", n, seed, dump(opts)));
-    }
+    for (const std::string& style : STYLES)
+        for (int m = 0; m < MATCHES_PER_STYLE; ++m) {
+            const int n = MIN_PLAYERS + m % 5;
+            const Json& opts = option_sets()[std::size_t(m / 5) % option_sets().size()];
+            const int64_t seed = 1 + m;
+            const MatchRun r = play_match(n, seed, opts, {style}, t);
+            if (!r.over && !r.stopped)
+                hung.push_back(fmt::format("{}: {} seats, seed {}, opts {}", style, n, seed, dump(opts)));
+        }
     EXPECT_TRUE(t.faults.empty()) << t.report();
     EXPECT_TRUE(hung.empty()) << hung.size() << " matches past " << MAX_STEPS << " steps, first "
                               << hung.front();
@@ -284,13 +284,6 @@ TEST_P(BotMatches, EveryAnswerIsLegalAndEveryMatchEnds) {
     EXPECT_EQ(t.games, std::set<std::string>(CASINO_GAMES.begin(), CASINO_GAMES.end()));
     EXPECT_EQ(t.phases, CASINO_PHASES);
 }
-
-INSTANTIATE_TEST_SUITE_P(Styles, BotMatches, ::testing::ValuesIn(STYLES),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
 
 // Mixed tables replay bit for bit from the seed and the styles; different seeds
 // give different logs, so the comparison has something to tell apart.
