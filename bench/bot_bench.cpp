@@ -3,7 +3,7 @@
 // + legal_actions() + Bot::choose + apply(), and the share of that time spent
 // in Bot::choose. Match m has 2 + m % 5 seats and the seed first_seed + m; seat
 // s draws from its own generator, seeded seed x 7 + s + 1.
-//   bot_bench [matches_per_style=200] [first_seed=1]
+//   bot_bench [matches_per_style=1000] [first_seed=1]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +21,7 @@ const char* const STYLES[] = {"azar", "agresivo", "prudente", "equilibrado", "eq
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int matches = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int matches = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int64_t first_seed = argc > 2 ? std::atoll(argv[2]) : 1;
     if (matches <= 0) {
         std::fprintf(stderr, "bot_bench: the number of matches must be positive\n");

@@ -45,6 +45,8 @@ const std::vector<std::string> STYLES = {"azar", "agresivo", "prudente", "equili
 const std::set<std::string> PENDING_KINDS = {"",     "reaction", "pulso", "alianza", "choose_part", "duda",
                                              "bola", "cuervo",   "gulag", "testigo", "casino"};
 const std::set<std::string> CASINO_PHASES = {"decide", "skill", "sabotage"};
+const std::set<std::string> ACTION_TYPES = {"pass",  "play",    "ability", "choose",
+                                            "react", "decline", "casino",  "side"};
 
 const Json ALL_LOST = {"ojos", "oidos", "lengua", "manos", "olfato"};
 
@@ -165,21 +167,24 @@ std::vector<Draws> allowed_draws(const View& v, const std::vector<Action>& acts,
     return {reals(scored), reals(1), reals(scored + 1)};
 }
 
-// Whether the draws fit the table: one allowed sequence, then at most the
-// fallback index over all the actions.
-bool draws_fit(const View& v, const std::vector<Action>& acts, std::string_view style, const Draws& got) {
-    if (acts.size() == 1) return got.empty();
-    for (Draws d : allowed_draws(v, acts, style)) {
-        if (got == d) return true;
+enum class Fit { Rule, Fallback, Outside };
+
+// How the draws fit the table: as one allowed sequence (the rule's own answer),
+// as one followed by the fallback index over all the actions, or not at all.
+Fit draws_fit(const View& v, const std::vector<Action>& acts, std::string_view style, const Draws& got) {
+    if (acts.size() == 1) return got.empty() ? Fit::Rule : Fit::Outside;
+    const std::vector<Draws> allowed = allowed_draws(v, acts, style);
+    if (std::find(allowed.begin(), allowed.end(), got) != allowed.end()) return Fit::Rule;
+    for (Draws d : allowed) {
         d.push_back(range_draw(0, int64_t(acts.size()) - 1));
-        if (got == d) return true;
+        if (got == d) return Fit::Fallback;
     }
-    return false;
+    return Fit::Outside;
 }
 
 // What a run reached, and what went wrong in it (the first few cases in full).
 struct Tally {
-    std::set<std::string> kinds, games, phases;
+    std::set<std::string> kinds, games, phases, taken;
     std::map<std::string, int> faults;
     std::vector<std::string> examples;
     int decisions = 0;
@@ -248,9 +253,16 @@ MatchRun play_match(int n, int64_t seed, const Json& opts, const std::vector<std
             run.stopped = true;
             break;
         }
-        if (!draws_fit(view, legal, style, tap.log))
-            t.fault("draws outside the table for kind '" + kind + "'",
+        // In a real position every rule answers one of the actions; the
+        // fallback index means the bot misread a pending decision or an action.
+        const Fit fit = draws_fit(view, legal, style, tap.log);
+        if (fit != Fit::Rule)
+            t.fault(fmt::format("{} for kind '{}'",
+                                fit == Fit::Fallback ? "a rule's answer not among the actions"
+                                                     : "draws outside the table",
+                                kind),
                     fmt::format("{}: drew {}, answered {}", where(), text_of(tap.log), dump(a.to_json())));
+        t.taken.insert(a.type);
         if (!g.apply(a).accepted) {
             t.fault("a legal answer was refused", fmt::format("{}: {}", where(), dump(a.to_json())));
             run.stopped = true;
@@ -283,6 +295,7 @@ TEST(BotMatches, EveryStyleAnswersLegallyAndEndsEveryMatch) {
     EXPECT_EQ(t.kinds, PENDING_KINDS);
     EXPECT_EQ(t.games, std::set<std::string>(CASINO_GAMES.begin(), CASINO_GAMES.end()));
     EXPECT_EQ(t.phases, CASINO_PHASES);
+    EXPECT_EQ(t.taken, ACTION_TYPES);
 }
 
 // Mixed tables replay bit for bit from the seed and the styles; different seeds
