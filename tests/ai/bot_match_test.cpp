@@ -30,8 +30,9 @@ namespace {
 
 constexpr int MAX_STEPS = 4000;
 
-// Matches per style. The sanitizers run a match many times slower, so the
-// sanitizer build plays a share of them (the full run stays in the default build).
+// Matches per style. Under the sanitizers the full 5,000 matches take over
+// three minutes, so that build plays a share of them; the default build plays
+// them all in a few seconds.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int MATCHES_PER_STYLE = 40;
 #else
