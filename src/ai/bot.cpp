@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "ai/bot_rules.h"
-#include "core/game.h"
+#include "core/casino/nuevos.h"
 #include "core/skills.h"
 
 namespace vesko {
@@ -20,18 +20,6 @@ const ViewPlayer* Decision::me() const {
 int Decision::souls() const {
     const ViewPlayer* p = me();
     return p ? p->souls : 0;
-}
-
-int int_of(const Json& j, const char* key, int fallback) {
-    if (!j.is_object()) return fallback;
-    const auto it = j.find(key);
-    return it != j.end() && it->is_number() ? it->get<int>() : fallback;
-}
-
-std::string text_of(const Json& j, const char* key) {
-    if (!j.is_object()) return {};
-    const auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 std::vector<std::string> texts(const Json& list) {
@@ -67,10 +55,9 @@ std::optional<Action> offered(const std::vector<Action>& actions, const Json& va
 
 namespace {
 
+using bot::choice;
 using bot::Decision;
 using bot::first_of;
-using bot::int_of;
-using bot::text_of;
 
 struct Score {
     std::string_view id;
@@ -104,10 +91,6 @@ double lookup(const auto& table, std::string_view id, double fallback) {
 
 double part_value(std::string_view part) {
     return lookup(PART_VALUE, part, 2.0);
-}
-
-Action choose_text(std::string_view v) {
-    return Action::choose(Json(std::string(v)));
 }
 
 // Attacks that make a hand dangerous: not the curse, the lightning or the judgement.
@@ -155,13 +138,13 @@ std::optional<Action> best_card(const Decision& d, Key key) {
         }
     }
     if (!best) return std::nullopt;
-    return choose_text(*best);
+    return choice(*best);
 }
 
 std::optional<Action> alliance(const Decision& d) {
-    if (int_of(d.pending(), "foe", -1) == d.view.me) return choose_text("rechazar");
+    if (int_of(d.pending(), "foe", -1) == d.view.me) return choice("rechazar");
     const double chance = d.aggressive() ? 0.65 : d.prudent() ? 0.3 : 0.5;
-    return choose_text(d.draws.real() < chance ? "aceptar" : "rechazar");
+    return choice(d.draws.real() < chance ? "aceptar" : "rechazar");
 }
 
 std::optional<Action> stake_part(const Decision& d) {
@@ -177,7 +160,7 @@ std::optional<Action> stake_part(const Decision& d) {
         }
     }
     if (!best) return std::nullopt;
-    return choose_text(*best);
+    return choice(*best);
 }
 
 std::optional<Action> doubt(const Decision& d) {
@@ -187,12 +170,12 @@ std::optional<Action> doubt(const Decision& d) {
     for (const auto& [id, copies] : Cards::COUNTS)
         if (id == card) total = copies;
     const int held = int(std::count(d.view.hand.begin(), d.view.hand.end(), std::string_view(card)));
-    if (held >= total) return choose_text("dudar");
-    if (d.souls() <= 1) return choose_text("creer");
+    if (held >= total) return choice("dudar");
+    if (d.souls() <= 1) return choice("creer");
     double chance = 0.28;
     if (int_of(p, "target", -1) == d.view.me && Cards::is_attack(card)) chance += 0.35;
     if (total <= 2) chance += 0.15;
-    return choose_text(d.draws.real() < chance ? "dudar" : "creer");
+    return choice(d.draws.real() < chance ? "dudar" : "creer");
 }
 
 std::optional<Action> gulag(const Decision& d) {
@@ -200,7 +183,7 @@ std::optional<Action> gulag(const Decision& d) {
     const int want = d.aggressive() ? 1 : d.prudent() ? 3 : 2;
     const int at = std::min(want, int(options.size()) - 1);  // counted from 1
     if (at < 1) return std::nullopt;
-    return choose_text(options[at - 1]);
+    return choice(options[at - 1]);
 }
 
 std::optional<Action> testigo(const Decision& d) {
@@ -266,8 +249,7 @@ class Turn {
         for (const Action& a : _d.actions) {
             if (a.type != "play" && a.type != "casino") continue;
             if (a.type == "casino" && full && a.game &&
-                std::find(CASINO_GAMES.begin() + TABLE_GAMES.size(), CASINO_GAMES.end(), *a.game) !=
-                    CASINO_GAMES.end())
+                std::find(Nuevos::KINDS.begin(), Nuevos::KINDS.end(), *a.game) != Nuevos::KINDS.end())
                 continue;
             const double total = _score(a) + 0.4 * _d.draws.real();
             if (total > top) {

@@ -43,10 +43,6 @@ std::vector<int> secret_numbers(const View& view, std::string_view marker) {
     return out;
 }
 
-Action choose_text(std::string_view v) {
-    return Action::choose(Json(std::string(v)));
-}
-
 bool is(const Action& a, std::string_view v) {
     return a.value && a.value->is_string() && a.value->get_ref<const std::string&>() == v;
 }
@@ -64,7 +60,7 @@ std::optional<Action> dice_rule(const Decision& d, const std::vector<Action>& ac
     const double hidden = double(total - int(mine.size()) - int(seen.size()));
     const auto expected = [&](int f) { return count_of(mine, f) + count_of(seen, f) + hidden / 6.0; };
     const double tol = d.aggressive() ? 0.5 : d.prudent() ? -0.2 : 0.2;
-    const Action dudo = choose_text("dudo");
+    const Action dudo = choice("dudo");
     const Json bid = p.value("bid", Json());
     if (bid.is_object() && int_of(bid, "q", 0) - expected(int_of(bid, "face", 0)) > 0.9 - tol) return dudo;
     std::optional<Action> best;
@@ -92,7 +88,7 @@ std::optional<Action> casino_decide(const Decision& d) {
     const std::string game = text_of(p, "game");
     const bool can_stand = offered(acts, "plantarse").has_value();
     if (game == "revolver" || game == "guillotina") {
-        if (can_stand && int_of(p, "pasos", 0) >= 3 + extra) return choose_text("plantarse");
+        if (can_stand && int_of(p, "pasos", 0) >= 3 + extra) return choice("plantarse");
         std::vector<Action> pulls;
         for (const Action& a : acts)
             if (!is(a, "plantarse")) pulls.push_back(a);
@@ -101,11 +97,11 @@ std::optional<Action> casino_decide(const Decision& d) {
     }
     if (game == "mayor_menor") {
         const std::vector<int> cards = ints(p.value("cartas", Json::array()));
-        if (can_stand && int(cards.size()) - 1 >= 2 + extra) return choose_text("plantarse");
+        if (can_stand && int(cards.size()) - 1 >= 2 + extra) return choice("plantarse");
         if (cards.empty()) return std::nullopt;
         const int last = cards.back();
-        if (last != 4) return choose_text(last < 4 ? "mayor" : "menor");
-        return choose_text(d.draws.raw() % 2 == 0 ? "mayor" : "menor");
+        if (last != 4) return choice(last < 4 ? "mayor" : "menor");
+        return choice(d.draws.raw() % 2 == 0 ? "mayor" : "menor");
     }
     if (game == "veintiuno") {
         const std::vector<int> hand = ints(p.value("hand", Json::array()));
@@ -114,8 +110,8 @@ std::optional<Action> casino_decide(const Decision& d) {
             (card_value(p.value("dealer_up", Json()), 0) >= 7 ? 17 : 13) + extra - (d.prudent() ? 1 : 0);
         const std::vector<int> next = secret_numbers(d.view, "Las próximas");
         if (hand.size() == 2 && !next.empty())
-            return choose_text(t + card_value(next.front()) <= 21 && t < 21 ? "pedir" : "plantarse");
-        return choose_text(t < limit ? "pedir" : "plantarse");
+            return choice(t + card_value(next.front()) <= 21 && t < 21 ? "pedir" : "plantarse");
+        return choice(t < limit ? "pedir" : "plantarse");
     }
     if (game == "dados") {
         if (offered(acts, "dudo")) return dice_rule(d, acts);

@@ -27,10 +27,6 @@ struct Decision {
     const Json& pending() const { return view.pending; }
 };
 
-// A whole number of a record's key, `fallback` when missing or not a number.
-int int_of(const Json& j, const char* key, int fallback);
-// A text of a record's key, "" when missing or not a text.
-std::string text_of(const Json& j, const char* key);
 // The texts of a list, skipping anything else; [] for a non-list.
 std::vector<std::string> texts(const Json& list);
 // The whole numbers of a list, skipping anything else; [] for a non-list.
@@ -39,6 +35,10 @@ std::vector<int> ints(const Json& list);
 // The first action of a type, optionally also with this card.
 std::optional<Action> first_of(const std::vector<Action>& actions, std::string_view type,
                                std::optional<std::string_view> card = std::nullopt);
+// The "choose" action of a text option.
+inline Action choice(std::string_view v) {
+    return Action::choose(Json(std::string(v)));
+}
 // The "choose" action with this value, when it is offered.
 std::optional<Action> offered(const std::vector<Action>& actions, const Json& value);
 

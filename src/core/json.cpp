@@ -21,4 +21,16 @@ Json normalized(Json j) {
     return j;
 }
 
+int int_of(const Json& j, const char* key, int def) {
+    if (!j.is_object()) return def;
+    const auto it = j.find(key);
+    return it != j.end() && it->is_number_integer() ? it->get<int>() : def;
+}
+
+std::string text_of(const Json& j, const char* key, std::string def) {
+    if (!j.is_object()) return def;
+    const auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : def;
+}
+
 }  // namespace vesko

@@ -33,6 +33,11 @@ Json record(KV&&... kv) {
 // integer, inside lists and records too; record keys stay text. Any depth.
 Json normalized(Json j);
 
+// A whole number under `key` of a record; `def` when absent or not a whole number.
+int int_of(const Json& j, const char* key, int def);
+// A text under `key` of a record; `def` when absent or not a text.
+std::string text_of(const Json& j, const char* key, std::string def = {});
+
 // Compact JSON, keys sorted, raw UTF-8 (bad UTF-8 is replaced, never thrown on).
 inline std::string dump(const Json& j) {
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);

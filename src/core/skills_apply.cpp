@@ -19,19 +19,6 @@ namespace vesko {
 
 namespace {
 
-// A whole number under `key` of a record, or `def` when absent or of another type.
-int int_of(const Json& j, const char* key, int def) {
-    if (!j.is_object()) return def;
-    const auto it = j.find(key);
-    return it != j.end() && it->is_number_integer() ? it->get<int>() : def;
-}
-
-std::string text_of(const Json& j, const char* key, std::string def) {
-    if (!j.is_object()) return def;
-    const auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : def;
-}
-
 // Whether `dice` holds the seat's pair.
 bool has_pair(const Json& dice, const std::string& key) {
     if (!dice.is_object()) return false;
