@@ -3,8 +3,11 @@
 //   vesko --server [--port N] [--perfil-port N]   the dedicated game server
 //   vesko --balance [N] [section ...]      the balance report
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "ai/balance.h"
 #include "ui/shell/client.h"
 
 namespace {
@@ -20,7 +23,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--server") return not_built("servidor (--server)");
-        if (arg == "--balance") return not_built("informe de equilibrio (--balance)");
+        if (arg == "--balance")
+            return vesko::Balance::main(std::vector<std::string>(argv + i + 1, argv + argc));
     }
     return vesko::run_client(argc, argv);
 }

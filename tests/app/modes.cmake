@@ -1,6 +1,7 @@
 # A mode that is not built yet says so on standard error and exits with status 2.
-# The client mode opens a window; its start is checked under Xvfb (tests/ui).
-foreach(args "--server" "--balance")
+# The client mode opens a window; its start is checked under Xvfb (tests/ui); the
+# balance report has its own tests (balance_test.cpp).
+foreach(args "--server")
   separate_arguments(argv UNIX_COMMAND "${args}")
   execute_process(COMMAND ${VESKO} ${argv} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 2)
