@@ -52,7 +52,8 @@ RunnerResult Runner::play(int n, int64_t seed, const std::vector<std::string>& s
         if (++steps > max_steps) return RunnerTimeout{};
         const int seat = g.waiting_for;
         const std::vector<Action> legal = g.legal_actions();
-        const std::string& style = styles[std::size_t(seat) % styles.size()];
+        // An empty list plays the bot's default style rather than dividing by zero.
+        const std::string style = styles.empty() ? std::string() : styles[std::size_t(seat) % styles.size()];
         Action a = choose(g.view(seat), legal, style, gens[std::size_t(seat)]);
         if (std::find(legal.begin(), legal.end(), a) == legal.end()) return RunnerIllegal{std::move(a)};
         g.apply(a);

@@ -62,8 +62,8 @@ struct Runner {
         std::function<Action(const View&, const std::vector<Action>&, std::string_view style, Rng&)>;
 
     // Plays a match of `n` seats from `seed` with match options `opts` (which name no log
-    // folder); seat i plays styles[i % styles.size()] (requires a non-empty list) and
-    // draws from its own generator seeded seed * 7 + i + 1.
+    // folder); seat i plays styles[i % styles.size()] (every seat the bot's default
+    // style when the list is empty) and draws from its own generator seeded seed * 7 + i + 1.
     static RunnerResult play(int n, int64_t seed, const std::vector<std::string>& styles,
                              const Json& opts = Json::object());
     // The same with another chooser and step limit, for tests.

@@ -126,6 +126,8 @@ TEST(Runner, FinishedMatchIsTheBotsAndRepeatsExactly) {
         EXPECT_EQ(j["stats"]["oo_played"], f->stats.oo_played);
     }
     EXPECT_EQ(Runner::MAX_STEPS, 4000);
+    // No style at all is the bot's default style in every seat.
+    EXPECT_EQ(to_json(Runner::play(3, 99, {})), to_json(Runner::play(3, 99, EQ)));
 }
 
 TEST(Runner, StepLimitAtItsEdge) {
