@@ -373,9 +373,9 @@ std::variant<BalanceArgs, std::string> Balance::parse(const std::vector<std::str
     if (count <= 0)
         return fmt::format("vesko --balance: el número de partidas debe ser mayor que 0 (se dio «{}»).",
                            count_text);
-    if (count > INT_MAX)
+    if (count > MAX_MATCHES)
         return fmt::format("vesko --balance: el número de partidas «{}» es demasiado grande (como mucho {}).",
-                           count_text, INT_MAX);
+                           count_text, MAX_MATCHES);
     out.matches = int(count);
     if (out.sections.empty()) out.sections.assign(SECTIONS.begin(), SECTIONS.end());
     return out;

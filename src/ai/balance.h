@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ struct BalanceArgs {
 
 struct Balance {
     static constexpr int DEFAULT_MATCHES = 400;
+    // The most matches per measurement: four measurements of a section still count in an int.
+    static constexpr int MAX_MATCHES = INT_MAX / 4;
     static constexpr std::array<std::string_view, 4> SECTIONS = {"core", "pactos", "mazo", "estilos"};
 
     // One printed line, without its line break.
@@ -31,7 +34,7 @@ struct Balance {
 
     // The report's settings from its arguments (those after the mode option), or the
     // Spanish message for standard error when an argument is not a known section or
-    // the match count is not a positive whole number that fits an int.
+    // the match count is not a whole number in [1, MAX_MATCHES].
     static std::variant<BalanceArgs, std::string> parse(const std::vector<std::string>& args);
     // Plays and prints every section of `args` on `threads` threads (at least 1); the
     // lines reach `out` in the order one thread would print them. `progress` may be empty.

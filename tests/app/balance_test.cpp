@@ -84,7 +84,7 @@ TEST(Balance, MazoAloneOverTwoHundredMatches) {
 
 TEST(Balance, BadArgumentsStopBeforeAnyMatch) {
     for (const char* args : {"6 nada", "core Core", "core ''", "0", "-3 mazo", "mazo 5 0", "99999999999 mazo",
-                             "mazo core 6 --rapido"}) {
+                             "536870912 mazo", "mazo core 6 --rapido"}) {
         const Outcome r = balance(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.out, "") << args;
