@@ -116,6 +116,9 @@ class Room {
         bool human() const { return kind == "human"; }
     };
 
+    // The whole number under `key` of a message; nothing when absent or not whole.
+    static std::optional<int64_t> _whole(const Json& msg, const char* key);
+
     void _send(int sid, const Json& msg) const;
     void _send_err(int sid, std::string_view code, std::string_view detail = {}) const;
     void _to_all(const Json& msg) const;
@@ -148,6 +151,7 @@ class Room {
     Json _over_msg() const;
     void _finish(int64_t now);
     int _match_seat_of(int sid) const;
+    Json _build_report() const;
 
     std::string _code;
     RoomSend _sendfn;
@@ -168,6 +172,8 @@ class Room {
     int64_t _empty_since = -1;
     std::vector<int> _match_sids;  // by seat: the session that holds it for the match report
     int64_t _now = 0;
+    Json _report;       // the last finished match's report
+    Json _over_record;  // and its over message, both fixed while the seats are the match's
 };
 
 }  // namespace vesko
