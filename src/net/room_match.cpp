@@ -33,12 +33,6 @@ std::optional<int64_t> Room::_whole(const Json& msg, const char* key) {
     return std::nullopt;
 }
 
-int Room::_match_seat_of(int sid) const {
-    if (sid < 0) return -1;
-    const auto it = std::find(_match_sids.begin(), _match_sids.end(), sid);
-    return it == _match_sids.end() ? -1 : int(it - _match_sids.begin());
-}
-
 void Room::_begin_match(int64_t now) {
     const int64_t seed = _rng.range(0, 4294967295LL);
     const std::vector<int> chars = _assignment();
@@ -53,6 +47,7 @@ void Room::_begin_match(int64_t now) {
         Seat& s = _seats[i];
         if (s.human()) _match_sids[i] = s.sid;
         s.av = chars[i];
+        s.mseat = int(i);
         s.rng = Rng(seed * 31 + int64_t(i) + 1);
     }
     _state = "playing";
@@ -114,8 +109,8 @@ void Room::_states_out(int64_t now) {
     const bool human_turn = !_game->is_over() && w >= 0 && w < int(_seats.size()) &&
                             _seats[std::size_t(w)].human() && _seats[std::size_t(w)].connected;
     _deadline = human_turn ? now + turn_ms : 0;
-    for (std::size_t i = 0; i < _seats.size(); ++i)
-        if (_seats[i].human() && _seats[i].connected) _send(_seats[i].sid, _state_msg(int(i), events, now));
+    for (const Seat& s : _seats)
+        if (s.human() && s.connected && s.mseat >= 0) _send(s.sid, _state_msg(s.mseat, events, now));
 }
 
 Json Room::_state_msg(int seat, const std::vector<Json>& events, int64_t now) const {
