@@ -164,7 +164,7 @@ class Room {
     std::string _password;
     std::unique_ptr<Game> _game;
     int64_t _seq = 0;
-    int64_t _deadline = 0;
+    std::optional<int64_t> _deadline;  // none: nobody's clock runs (a time of 0 is a real time)
     Rng _rng;
     std::vector<Action> _legal;
     std::size_t _sent_events = 0;
