@@ -131,9 +131,9 @@ Json Room::filter_events(const std::vector<Json>& events, int viewer) const {
     Json out = Json::array();
     for (const Json& e : events) {
         const int who = e.is_object() ? int_of(e, "player", -1) : -1;
-        if (blind && e.value("t", Json()) == "skill" && who != viewer)
+        if (blind && who != viewer && text_of(e, "t") == "skill")
             out.push_back(
-                record("t", "skill", "player", e["player"], "flash", true, "msg",
+                record("t", "skill", "player", who, "flash", true, "msg",
                        fmt::sprintf("Un destello: algo se añade a la jugada de Jugador %d.", who + 1)));
         else
             out.push_back(e);
