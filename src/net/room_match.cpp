@@ -96,7 +96,7 @@ void Room::_pump(int64_t now) {
             a = _legal.empty() ? Action::pass() : _legal[0];
         _apply(a, now);
     }
-    if (_state == "playing" && _game->is_over()) _finish(now);
+    if (_state == "playing" && _game->is_over()) _finish();
 }
 
 void Room::_states_out(int64_t now) {
@@ -154,8 +154,7 @@ Json Room::_over_msg() const {
                   "stats", record("souls", std::move(souls), "parts_lost", std::move(parts)));
 }
 
-void Room::_finish(int64_t now) {
-    (void)now;
+void Room::_finish() {
     _state = "over";
     _deadline.reset();
     _report = _build_report();
