@@ -139,11 +139,12 @@ class Sim {
     void play_round();
     // Seat `p`'s whole turn.
     void turn(int p);
-    // The card seat `p` plays with `points` action points (2 or 1), or nothing.
+    // The card seat `p` plays with `points` action points (2 or 1), or nothing; an
+    // attacking seat draws a target to decide, and playing draws one again.
     std::optional<Card> choose_card(int p, int points);
     // Seat `p` plays `c` from its hand; false, changing nothing, when it holds none.
     bool play_card(int p, Card c);
-    // The living enemy seat `p` aims at, or -1 when there is none.
+    // The living enemy seat `p` aims at, or -1 when there is none; a pick from no one draws nothing.
     int choose_target(int p);
     // A hit; true when it landed, false when a shield or a mirror blocked it.
     bool hit(int attacker, int target, int amount);
