@@ -296,6 +296,113 @@ TEST_F(PlayerPanelTest, PointerShowsTooltipsAndLiftsASeenCard) {
     EXPECT_FALSE(Tooltip::shown(view->scene()) && Tooltip::shown(view->scene())->isVisible());
 }
 
+TEST_F(PlayerPanelTest, TheRoleLineAndTheNameColour) {
+    struct Case {
+        Json extra;
+        QString role;
+    };
+    const std::vector<Case> cases = {
+        {{{"you", true}}, "Eres tú (humano)"},
+        {{{"you", true}, {"bot", true}}, "Eres tú (bot)"},
+        {{{"bot", true}}, "Bot"},
+        {Json::object(), "Jugador"},
+        {{{"kind", "Desconectado"}}, "Desconectado"},
+        {{{"kind", ""}, {"bot", true}}, "Bot"},
+        {{{"kind", "Jugador"}, {"title", "Rey del Casino"}}, "«Rey del Casino»"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra.dump());
+        Json o = panel_record(2, entry());
+        o.update(c.extra);
+        PlayerPanel p;
+        p.setup(o);
+        EXPECT_EQ(ScreenProbe::text_of(ScreenProbe::by_name(&p, "role")), c.role);
+    }
+    const QColor seat2 = PlayerPanel::seat_color(2);
+    const QColor plain = QColor::fromRgbF(seat2.redF() + (1 - seat2.redF()) * 0.25,
+                                          seat2.greenF() + (1 - seat2.greenF()) * 0.25,
+                                          seat2.blueF() + (1 - seat2.blueF()) * 0.25);
+    for (const auto& [ncol, want] :
+         std::vector<std::pair<std::string, QColor>>{{"", plain},
+                                                     {"12ab9F", QColor(0x12, 0xab, 0x9f)},
+                                                     {"12ab9", plain},
+                                                     {"12ab9g", plain},
+                                                     {"#12ab9f", plain}}) {
+        SCOPED_TRACE(ncol);
+        Json o = panel_record(2, entry());
+        o["ncol"] = ncol;
+        PlayerPanel p;
+        p.setup(o);
+        auto* name = dynamic_cast<Label*>(ScreenProbe::by_name(&p, "name"));
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->text(), "Esqueleto");
+        EXPECT_LE(std::abs(name->color().red() - want.red()) + std::abs(name->color().blue() - want.blue()),
+                  2);
+    }
+}
+
+TEST_F(PlayerPanelTest, TheAbilityStripAndTheSenseStates) {
+    const QString directora = qs(Avatar::ability("directora")->first);
+    struct Case {
+        std::string ch;
+        bool used;
+        QString text;
+        QString tip_end;
+        QColor color;
+    };
+    for (const Case& c :
+         {Case{"directora", false, directora + " (2)", "\nUsos restantes: 2.", PlayerPanel::GOLD},
+          Case{"directora", true, directora + " (2)", "\n(Ya la ha gastado.)", Art::pal("ceniza")},
+          Case{"esqueleto", false, qs(Avatar::ABILITIES[0].first), qs(Avatar::ABILITIES[0].second),
+               PlayerPanel::GOLD}}) {
+        SCOPED_TRACE(c.ch);
+        ViewPlayer pl = entry();
+        pl.char_id = c.ch;
+        pl.ab_used = c.used;
+        pl.uses = 2;
+        PlayerPanel p;
+        p.setup(panel_record(1, pl), pl);
+        const auto items = shown(&p, c.text);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(dynamic_cast<Label*>(items[0])->color(), c.color);
+        EXPECT_TRUE(p.portrait_wrap->tip().endsWith(c.tip_end)) << p.portrait_wrap->tip().toStdString();
+        EXPECT_TRUE(p.portrait_wrap->tip().startsWith(
+            "Esqueleto: otro jugador. Este es su personaje; cada jugador tiene uno distinto.\nHabilidad «"));
+    }
+    ViewPlayer nobody = entry();
+    nobody.char_id = "nadie";
+    PlayerPanel plain;
+    plain.setup(panel_record(1, nobody), nobody);
+    EXPECT_FALSE(ScreenProbe::by_name(&plain, "ability"));
+
+    ViewPlayer pl = entry();
+    pl.parts = {PartState::Intacta, PartState::Hipotecada, PartState::Perdida, PartState::Intacta,
+                PartState::Intacta};
+    PlayerPanel p;
+    p.setup(panel_record(1, pl), pl);
+    ASSERT_EQ(p.sense_nodes.size(), 5u);
+    struct Sense {
+        const char* id;
+        const char* state;
+        int frame;
+        QString mark;
+    };
+    for (const Sense& c : {Sense{"ojos", "intacta", 0, ""}, Sense{"oidos", "hipotecada", 0, "H"},
+                           Sense{"lengua", "perdida", 1, "X"}}) {
+        SCOPED_TRACE(c.id);
+        ArtRect* icon = p.sense_nodes.at(c.id);
+        EXPECT_EQ(&icon->image(), &Art::texture(QStringLiteral("sentido_") + c.id, c.frame));
+        auto* area = qobject_cast<TipArea*>(icon->parentObject());
+        ASSERT_TRUE(area);
+        EXPECT_EQ(area->tip(), QString::fromStdString(CardText::part_tip(c.id, c.state)));
+        EXPECT_EQ(ScreenProbe::by_text(area, "H").size() + ScreenProbe::by_text(area, "X").size(),
+                  c.mark.isEmpty() ? 0u : 1u);
+        if (!c.mark.isEmpty()) {
+            EXPECT_EQ(ScreenProbe::by_text(area, c.mark).size(), 1u);
+        }
+    }
+}
+
 TEST_F(PlayerPanelTest, DefaultNamesAreTheCharactersAndNeverRepeat) {
     // Two wishes for the same character, one seat without a wish.
     Cfg::seats = Json::array({{{"human", true}, {"av", 11}},
