@@ -255,9 +255,9 @@ class Report {
             progress_of("pactos", 4 * _m));
         const RunnerStats& s = batch.stats;
         _out(fmt::sprintf("OXO jugados %d rescatados %.1f%% | bloqueado %d sin_atacar %d", s.oo_played,
-                          100.0 * s.oo_kept / std::max(1, s.oo_played), s.oo_blocked, s.oo_unused));
+                          100.0 * s.oo_kept / std::max<int64_t>(1, s.oo_played), s.oo_blocked, s.oo_unused));
         _out(fmt::sprintf("PULSO jugados %d retador gana %.1f%%", s.pulso_played,
-                          100.0 * s.pulso_challenger_won / std::max(1, s.pulso_played)));
+                          100.0 * s.pulso_challenger_won / std::max<int64_t>(1, s.pulso_played)));
         _out(fmt::sprintf("PACTOS vs ignorarlos (2J) %s%%", pct(duel_wins[0], _m)));
         _out(fmt::sprintf("SIN OJOS (2J) %s%%", pct(duel_wins[1], _m)));
         _out(fmt::sprintf("AZAR vs equilibrado (2J) %s%%", pct(duel_wins[2], _m)));
@@ -399,11 +399,12 @@ int Balance::main(const std::vector<std::string>& args) {
         if (shown) std::fputs("\r\x1b[K", stderr);
         shown = false;
     };
+    bool lost = false;  // a line could not be written: the report is incomplete
     const LineSink out = [&](const std::string& line) {
         clear();
-        std::fputs(line.c_str(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
+        if (std::fputs(line.c_str(), stdout) == EOF || std::fputc('\n', stdout) == EOF ||
+            std::fflush(stdout) == EOF)
+            lost = true;
     };
     ProgressSink progress;
     if (tty)
@@ -414,6 +415,10 @@ int Balance::main(const std::vector<std::string>& args) {
         };
     report(std::get<BalanceArgs>(parsed), threads_setting(), out, progress);
     clear();
+    if (lost) {
+        std::fputs("vesko --balance: no se pudo escribir el informe en la salida estándar.\n", stderr);
+        return 1;
+    }
     return 0;
 }
 

@@ -43,7 +43,8 @@ struct Balance {
     // The report as the program's main loop: standard output carries only the report,
     // progress goes to standard error when it is a terminal. VESKO_BALANCE_THREADS (a
     // positive whole number) sets the threads, else every core plays. Returns the exit
-    // status: 0, or 2 after a message on standard error for bad arguments.
+    // status: 0, 1 when the report could not be written, or 2 after a message on
+    // standard error for bad arguments.
     static int main(const std::vector<std::string>& args);
 };
 

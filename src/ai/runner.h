@@ -21,13 +21,13 @@ namespace vesko {
 
 // Figures counted over a match's event log.
 struct RunnerStats {
-    std::map<std::string, int> played;  // card id -> "play" events of that card
-    int oo_played = 0;                  // Ojo por Ojo pacts opened
-    int oo_kept = 0;                    // ... settled as kept
-    int oo_blocked = 0;                 // ... failed although its holder attacked after opening it
-    int oo_unused = 0;                  // ... failed with no attack after opening it
-    int pulso_played = 0;               // Pulsos decided by the picked cards
-    int pulso_challenger_won = 0;       // ... won by the challenger
+    std::map<std::string, int64_t> played;  // card id -> "play" events of that card (summed over batches)
+    int64_t oo_played = 0;                  // Ojo por Ojo pacts opened
+    int64_t oo_kept = 0;                    // ... settled as kept
+    int64_t oo_blocked = 0;                 // ... failed although its holder attacked after opening it
+    int64_t oo_unused = 0;                  // ... failed with no attack after opening it
+    int64_t pulso_played = 0;               // Pulsos decided by the picked cards
+    int64_t pulso_challenger_won = 0;       // ... won by the challenger
 
     // Adds every figure of `o` (played card by card).
     RunnerStats& operator+=(const RunnerStats& o);

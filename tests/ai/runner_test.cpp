@@ -52,7 +52,7 @@ TEST(RunnerStats, OjoPorOjoKeptBlockedAndUnused) {
     EXPECT_EQ(s.oo_blocked, 1);
     EXPECT_EQ(s.oo_unused, 2);
     EXPECT_EQ(s.pulso_played, 0);
-    const std::map<std::string, int> played = {
+    const std::map<std::string, int64_t> played = {
         {"garra", 1}, {"caliz", 1}, {"hacha", 1}, {"colmillo", 1}, {"garfio", 1}};
     EXPECT_EQ(s.played, played);
 }
@@ -82,7 +82,7 @@ TEST(RunnerStats, SumAddsEveryFigureCardByCard) {
         Runner::stats({play(0, "garra"), open_pact(0, "ojoporojo"), resolve(0, "ojoporojo", true)});
     const RunnerStats b = Runner::stats({play(0, "garra"), play(1, "pulso"), resolve(1, "pulso", true)});
     a += b;
-    EXPECT_EQ(a.played, (std::map<std::string, int>{{"garra", 2}, {"pulso", 1}}));
+    EXPECT_EQ(a.played, (std::map<std::string, int64_t>{{"garra", 2}, {"pulso", 1}}));
     EXPECT_EQ(a.oo_played, 1);
     EXPECT_EQ(a.oo_kept, 1);
     EXPECT_EQ(a.pulso_played, 1);

@@ -193,3 +193,36 @@ TEST(Balance, EveryThreadCountPrintsTheSameBytes) {
 }
 
 }  // namespace
+
+// The report of 40 matches, pinned: any change of a seed base, a duel's measured
+// seat, the styles' rotation or the figures summed shows here. Update it
+// deliberately, with a line in the commit message, when the rules or the bots
+// are meant to change.
+TEST(Balance, PinnedReportOfFortyMatches) {
+    const Outcome r = balance("40");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "CORE 2J rondas 5.1 empates 0.0% victorias [55.0, 45.0]\n"
+              "CORE 3J rondas 5.6 empates 0.0% victorias [30.0, 35.0, 35.0]\n"
+              "CORE 4J rondas 6.8 empates 0.0% victorias [27.5, 30.0, 22.5, 20.0]\n"
+              "OXO jugados 3 rescatados 100.0% | bloqueado 0 sin_atacar 0\n"
+              "PULSO jugados 16 retador gana 56.2%\n"
+              "PACTOS vs ignorarlos (2J) 47.5%\n"
+              "SIN OJOS (2J) 60.0%\n"
+              "AZAR vs equilibrado (2J) 12.5%\n" +
+                  MAZO_FIRST +
+                  "\n"
+                  "MAZO Habilidades jugadas/partida 1.95 {habpacto: 9, habmundana: 34, casino: 35} | "
+                  "casinos/partida 1.43\n"
+                  "MAZO mano llena al pasar 22.5% | cartas en mano al pasar 3.97 (Habilidades 1.65)\n"
+                  "ESTILOS 4J {equilibrado: 27.5, agresivo: 30.0, prudente: 37.5, azar: 5.0}\n");
+}
+
+// A report that cannot be written is a failure, not a success.
+TEST(Balance, UnwritableOutputFails) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const int st =
+        std::system("VESKO_BALANCE_THREADS=1 '" VESKO_EXE "' --balance 1 mazo >/dev/full 2>/dev/null");
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+}
