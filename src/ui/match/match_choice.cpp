@@ -206,6 +206,7 @@ Task<Json> MatchScreen::_ask(QString title, std::vector<std::pair<QString, Json>
         _dialog = nullptr;
         _cancelable = false;
     }
+    if (!_quit) setFocus();
     co_return v;
 }
 

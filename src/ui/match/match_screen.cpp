@@ -177,6 +177,7 @@ Task<> MatchScreen::_wait(double t) {
 Routine MatchScreen::_run() {
     co_await sleep(1.0 / 60);
     if (_quit) co_return;
+    setFocus();
     _refresh();
     co_await _play_events(game->log());
     if (_quit) co_return;
@@ -362,7 +363,7 @@ void MatchScreen::_close_exit() {
 }
 
 void MatchScreen::_leave_match() {
-    if (_quit && _finishing && _left) return;
+    if (_left) return;
     _left = true;
     _quit = true;
     _finishing = true;
@@ -375,6 +376,7 @@ void MatchScreen::_leave_match() {
     _choice.send(Json());
     _picked.send(Action());
     if (_targeting) _target.send(-1);
+    for (QGraphicsItem* child : casino_layer->childItems()) delete child;
     Cfg::online = false;
     Cfg::tutorial = false;
     if (ScreenHost* host = host_of(this)) host->change_screen(QString::fromUtf8("title"));
@@ -395,7 +397,7 @@ void MatchScreen::keyPressEvent(QKeyEvent* e) {
         e->ignore();
         return;
     }
-    if (e->key() == Qt::Key_Escape) {
+    if (e->key() == Qt::Key_Escape && !_exit_dialog) {
         if (_targeting) {
             _target.send(-1);
             e->accept();
