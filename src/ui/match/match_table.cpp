@@ -53,42 +53,13 @@ class Area : public QGraphicsObject {
     QRectF _r;
 };
 
-// An invisible area that shows a tooltip when the pointer rests on it; it
-// takes no click, so whatever lies below still gets it.
-class TipArea : public QGraphicsObject {
-  public:
-    TipArea(QRectF r, const QString& tip, QGraphicsItem* parent) : QGraphicsObject(parent), _r(r), _tip(tip) {
-        setFlag(ItemHasNoContents);
-        setAcceptedMouseButtons(Qt::NoButton);
-        setAcceptHoverEvents(true);
-        _timer.setSingleShot(true);
-        QObject::connect(&_timer, &QTimer::timeout, this, [this] {
-            if (scene()) Tooltip::show_text(scene(), _tip, mapToScene(_r.bottomLeft()));
-        });
-    }
-    ~TipArea() override {
-        if (_shown && scene()) Tooltip::hide_in(scene());
-    }
-    QRectF boundingRect() const override { return _r; }
-    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
-
-  protected:
-    void hoverEnterEvent(QGraphicsSceneHoverEvent*) override {
-        _shown = true;
-        _timer.start(Clock::ms(Tooltip::DELAY));
-    }
-    void hoverLeaveEvent(QGraphicsSceneHoverEvent*) override {
-        _timer.stop();
-        if (_shown && scene()) Tooltip::hide_in(scene());
-        _shown = false;
-    }
-
-  private:
-    QRectF _r;
-    QString _tip;
-    QTimer _timer;
-    bool _shown = false;
-};
+// A tooltip over a rectangle of `parent`; it lets presses through.
+TipArea* tip_at(QGraphicsItem* parent, QRectF r, const QString& tip) {
+    auto* t = new TipArea(parent);
+    t->setGeometry(r);
+    t->set_tip(tip);
+    return t;
+}
 
 QString term(std::string_view id) {
     const auto* t = CardText::TERMS.find(id);
@@ -269,10 +240,9 @@ void MatchScreen::_build_background() {
     _bg_timer->start(Clock::ms(1.1));
     _dealer = Art::rect(QStringLiteral("tallador"), 0, _bg_layer);
     _dealer->setGeometry(720, 84, 480, 270);
-    new TipArea(
-        QRectF(720, 84, 480, 270),
-        QStringLiteral("El Tallador: no es un jugador. Reparte las cartas y dirige los pactos y el casino."),
-        _bg_layer);
+    tip_at(
+        _bg_layer, QRectF(720, 84, 480, 270),
+        QStringLiteral("El Tallador: no es un jugador. Reparte las cartas y dirige los pactos y el casino."));
 }
 
 void MatchScreen::tallador(int frame, double dur) {
@@ -297,7 +267,7 @@ void MatchScreen::_build_hud() {
         new Box(QRectF(18, 76, 450, 150),
                 Fx::box(QColor::fromRgbF(0.16f, 0.07f, 0.02f, 0.92f), Art::pal("naranja"), 3, 10, 0), _hud);
     law_panel = law;
-    new TipArea(QRectF(0, 0, 450, 150), term("ley"), law);
+    tip_at(law, QRectF(0, 0, 450, 150), term("ley"));
     auto* wheel = Art::rect(QStringLiteral("ruleta_huesos"), 0, law);
     wheel->setGeometry(12, 12, 72, 72);
     text_at(law, QStringLiteral("LEY DE LA RONDA"), QRectF(96, 12, 340, 36), 28, Art::pal("naranja"));
@@ -313,20 +283,19 @@ void MatchScreen::_build_hud() {
                              Art::pal("hueso"), 200, dealer);
     what->setGeometry(12, 50, 206, 120);
     what->set_align(Qt::AlignLeft | Qt::AlignTop);
-    new TipArea(
-        QRectF(0, 0, 230, 180),
-        QStringLiteral("El Tallador no es un jugador: reparte las cartas y dirige los pactos y el casino."),
-        dealer);
+    tip_at(
+        dealer, QRectF(0, 0, 230, 180),
+        QStringLiteral("El Tallador no es un jugador: reparte las cartas y dirige los pactos y el casino."));
 
     // Deck and discard.
     _deck_art = Art::rect(QStringLiteral("mazo"), 0, _hud);
     _deck_art->setGeometry(1218, 96, 72, 108);
-    new TipArea(QRectF(1218, 96, 72, 108), term("mazo"), _hud);
+    tip_at(_hud, QRectF(1218, 96, 72, 108), term("mazo"));
     _deck_label = text_at(_hud, QStringLiteral("Mazo\n0"), QRectF(1198, 206, 92, 64), 26, Art::pal("hueso"),
                           Qt::AlignCenter);
     auto* pile = Art::rect(QStringLiteral("descarte_llamas"), 0, _hud);
     pile->setGeometry(1300, 96, 72, 108);
-    new TipArea(QRectF(1300, 96, 72, 108), term("descarte"), _hud);
+    tip_at(_hud, QRectF(1300, 96, 72, 108), term("descarte"));
     _discard_label = text_at(_hud, QStringLiteral("Descarte\n0"), QRectF(1292, 206, 92, 64), 26,
                              Art::pal("hueso"), Qt::AlignCenter);
 
@@ -348,9 +317,8 @@ void MatchScreen::_build_hud() {
 
     _sulfur_area = new Area(QRectF(0, 0, 420, 48), _hud);
     _sulfur_area->setPos(30, 238);
-    new TipArea(QRectF(30, 238, 420, 48),
-                QStringLiteral("Marcador de azufre (gracias al Olfato): cuántos ataques quedan en el mazo."),
-                _hud);
+    tip_at(_hud, QRectF(30, 238, 420, 48),
+           QStringLiteral("Marcador de azufre (gracias al Olfato): cuántos ataques quedan en el mazo."));
 
     auto* banner =
         text_at(_hud, QString(), QRectF(210, 644, 1500, 46), 42, Art::pal("amarillo"), Qt::AlignCenter);
@@ -540,12 +508,11 @@ void MatchScreen::_build_panels(const View& v) {
                   {"title", online ? text_of(seat_rec, "title") : ""},
                   {"ncol", online ? text_of(seat_rec, "color") : ""},
                   {"active", i == game->waiting_for() && !over},
-                  {"pl", pl},
                   {"hint", pl.souls_hint.empty() ? std::string("?") : pl.souls_hint},
                   {"w", r.width()},
                   {"h", r.height()}};
         auto* panel = new PlayerPanel(_dyn);
-        panel->setup(o);
+        panel->setup(o, pl);
         panel->setObjectName(QStringLiteral("panel:%1").arg(i));
         panel->setPos(r.topLeft());
         connect(panel, &PlayerPanel::clicked, this, [this](int seat) { _on_panel(seat); });
@@ -584,7 +551,7 @@ void MatchScreen::_build_column(const View& v, bool mine) {
     auto* pa_title =
         text_at(_dyn, QStringLiteral("PUNTOS DE ACCIÓN"), QRectF(COL_X, 790, 340, 30), 22, Art::pal("hueso"));
     (void)pa_title;
-    new TipArea(QRectF(COL_X, 790, 340, 30), term("pa"), _dyn);
+    tip_at(_dyn, QRectF(COL_X, 790, 340, 30), term("pa"));
     for (int k = 0; k < std::max(2, pa); ++k) {
         auto* pip = Art::rect(QStringLiteral("ui_pa"), k < pa ? 0 : 1, _dyn);
         pip->setGeometry(COL_X + 44 * k, 826, 36, 36);
