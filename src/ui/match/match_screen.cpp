@@ -5,6 +5,7 @@
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <algorithm>
 
 #include "ai/bot.h"
@@ -83,7 +84,10 @@ MatchScreen::MatchScreen() : Screen(QString::fromUtf8("match")) {
     _build_layers();
     connect(&FrameTicker::instance(), &FrameTicker::frame, this, [this] { _on_frame(); });
     // The online road plugs in here later; without an adapter the table says it is connecting.
-    if (!online) routines().start(_run());
+    if (!online)
+        routines().start(_run());
+    else
+        QTimer::singleShot(0, this, [this] { _refresh(); });
 }
 
 MatchScreen::~MatchScreen() {
@@ -246,6 +250,7 @@ Task<> MatchScreen::_enter_human(int p) {
         // casino, sense effects, and the trembling pointer.
         _clear_dyn();
         casino_layer->hide();
+        fx_layer->hide();
         if (_overlays.ojos) _overlays.ojos->hide();
         if (_overlays.oidos) _overlays.oidos->hide();
         Sfx::set_deaf(false);
@@ -277,6 +282,7 @@ Task<> MatchScreen::_enter_human(int p) {
         co_await _choice.next();
         if (root) root->close();
         casino_layer->show();
+        fx_layer->show();
         if (_quit) co_return;
     }
     _set_viewer(p);

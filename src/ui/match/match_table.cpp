@@ -6,6 +6,7 @@
 #include <QGraphicsEffect>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsRectItem>
+#include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -385,8 +386,12 @@ void MatchScreen::show_banner(const QString& text, double dur) {
 
 void MatchScreen::_clear_dyn() {
     _close_info();
+    // Out of the scene at once, deleted from the event loop: the redraw may
+    // come from a click handler of one of these very items.
     for (QGraphicsItem* child : _dyn->childItems()) {
         child->hide();
+        child->setParentItem(nullptr);
+        if (child->scene()) child->scene()->removeItem(child);
         if (QGraphicsObject* o = child->toGraphicsObject())
             o->deleteLater();
         else
