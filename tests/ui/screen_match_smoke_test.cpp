@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <set>
 
+#include "core/rng.h"
 #include "kit_fixture.h"
 #include "ui/kit/cfg.h"
 #include "ui/kit/widgets.h"
@@ -161,6 +162,51 @@ TEST_F(MatchSmoke, LeavingOnTheTurnAppliesNothingAndTheExitDialogOpensAgain) {
     // No title screen is registered here: the host refuses and the match stays, stopped.
     EXPECT_EQ(view->host().current_name(), QStringLiteral("match"));
     EXPECT_TRUE(ScreenProbe::by_text(m, QStringLiteral("Pasar turno")).size() <= 1);
+}
+
+// Every kind of click a person can make, picked by a seeded generator, until
+// the match ends: cards, casino, ability, pass, and any button of any dialog.
+TEST_F(MatchSmoke, RandomClicksFinishWholeMatches) {
+    for (const int64_t seed : {11, 12}) {
+        Cfg::result = Json::object();
+        MatchScreen::test_seed = seed;
+        open(Json::array({{{"human", true}, {"style", "equilibrado"}},
+                          {{"human", false}, {"style", "agresivo"}},
+                          {{"human", false}, {"style", "azar"}}}));
+        Rng rng(seed);
+        QElapsedTimer t;
+        t.start();
+        int dialogs = 0;
+        while (Cfg::result.empty() && t.elapsed() < 120000) {
+            spin(5);
+            MatchScreen* m = match();
+            if (QGraphicsItem* d = ScreenProbe::by_name(m, QStringLiteral("choice")); d && d->isVisible()) {
+                spin(40);
+                std::vector<Button*> buttons;
+                std::function<void(QGraphicsItem*)> walk = [&](QGraphicsItem* it) {
+                    if (auto* b = dynamic_cast<Button*>(it); b && b->isVisible()) buttons.push_back(b);
+                    for (QGraphicsItem* c : it->childItems()) walk(c);
+                };
+                walk(d);
+                ASSERT_FALSE(buttons.empty());
+                Button* b = buttons[rng.index(buttons.size())];
+                if (auto* sc =
+                        dynamic_cast<ScrollBox*>(b->parentItem() ? b->parentItem()->parentItem() : nullptr))
+                    sc->set_scroll(b->y() - 10);
+                ScreenProbe::click(b, view.get());
+                ++dialogs;
+                continue;
+            }
+            if (m->game->waiting_for() != 0 || !m->game->pending().empty() || m->game->is_over()) continue;
+            std::vector<QGraphicsItem*> targets;
+            for (const auto& [name, node] : m->ui_nodes)
+                if (node && name != QStringLiteral("hand")) targets.push_back(node);
+            if (targets.empty()) continue;
+            ScreenProbe::click(targets[rng.index(targets.size())], view.get());
+        }
+        ASSERT_FALSE(Cfg::result.empty()) << "seed " << seed;
+        EXPECT_GT(dialogs, 0);
+    }
 }
 
 TEST_F(MatchSmoke, GarbleIsFixedAndKeepsSpaces) {

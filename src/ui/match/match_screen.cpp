@@ -51,6 +51,13 @@ QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
+// A record's flag; anything but a true boolean reads false.
+bool flag(const Json& rec, const char* key) {
+    if (!rec.is_object()) return false;
+    const auto it = rec.find(key);
+    return it != rec.end() && it->is_boolean() && it->get<bool>();
+}
+
 }  // namespace
 
 MatchScreen::MatchScreen() : Screen(QString::fromUtf8("match")) {
@@ -99,7 +106,7 @@ void MatchScreen::_open_local() {
     const int n = int(seats.size());
     std::vector<int> humans;
     for (int i = 0; i < n; ++i)
-        if (seats[i].is_object() && seats[i].value("human", false) == true) humans.push_back(i);
+        if (flag(seats[i], "human")) humans.push_back(i);
     _seed = _tutorial_mode ? TUTORIAL_SEED
             : test_seed    ? *test_seed
                            : int64_t(QRandomGenerator::global()->generate());
@@ -154,13 +161,12 @@ void MatchScreen::_build_layers() {
 int MatchScreen::_humans() const {
     int k = 0;
     for (const Json& s : seats)
-        if (s.is_object() && s.value("human", false) == true) ++k;
+        if (flag(s, "human")) ++k;
     return k;
 }
 
 bool MatchScreen::_is_human(int seat) const {
-    return seat >= 0 && seat < int(seats.size()) && seats[seat].is_object() &&
-           seats[seat].value("human", false) == true;
+    return seat >= 0 && seat < int(seats.size()) && flag(seats[seat], "human");
 }
 
 QString MatchScreen::_jn(int i) const {
@@ -325,7 +331,7 @@ void MatchScreen::_finish() {
         } else if (t == "part_lost") {
             const int p = int_of(*e, "player", -1);
             if (in(p)) stats[p]["parts"] = stats[p]["parts"].get<int>() + 1;
-        } else if (t == "pact_resolve" && e->value("ok", false) == true) {
+        } else if (t == "pact_resolve" && flag(*e, "ok")) {
             const int p = int_of(*e, "player", -1);
             if (in(p)) stats[p]["pacts"] = stats[p]["pacts"].get<int>() + 1;
         }

@@ -772,7 +772,8 @@ void MatchScreen::_update_hint(const View& v, bool mine) {
         else
             text = QStringLiteral("%1 está pensando...").arg(_jn(w));
     }
-    if (_hint_override.isEmpty() && v.pending.is_object() && v.pending.value("bell", false) == true)
+    if (_hint_override.isEmpty() && v.pending.is_object() && v.pending.contains("bell") &&
+        v.pending["bell"] == true)
         text = QStringLiteral("Suena el timbre: hay un Ataque boca abajo.");
     _hint_text->set_text(text);
     _hint_box->setVisible(!text.isEmpty());
