@@ -161,8 +161,7 @@ std::string Room::join(int sid, const std::string& name, const std::string& pid,
             s.owner.clear();
             s.connected = false;  // comes back below, as a reconnect
             if (s.mseat >= 0 && s.mseat < int(_match_sids.size())) _match_sids[std::size_t(s.mseat)] = sid;
-            _choose_host();
-            _come_back(int(i), now);
+            _come_back(int(i), now, true);
             return "";
         }
     if (_state == "playing") return std::string(Proto::E_STARTED);
@@ -210,11 +209,13 @@ void Room::reconnect(int sid, int64_t now) {
     _come_back(seat, now);
 }
 
-void Room::_come_back(int seat, int64_t now) {
+void Room::_come_back(int seat, int64_t now, bool host_again) {
     Seat& s = _seats[std::size_t(seat)];
     const bool was_away = !s.connected;
     s.connected = true;
     _empty_since = -1;
+    // Chosen with the seat connected, so a player taking a seat back can become host.
+    if (host_again) _choose_host();
     // Only a real disconnection earns a fresh clock: a repeated join or hello
     // must not let a player stall the match by restarting its deadline.
     if (was_away && _state == "playing" && _game && !_game->is_over() && _game->waiting_for == s.mseat)

@@ -132,7 +132,9 @@ class Room {
     std::vector<int> _assignment() const;
     std::string _bot_name() const;
     bool _is_host(int sid) const;
-    void _come_back(int seat, int64_t now);
+    void _come_back(int seat, int64_t now, bool host_again = false);
+    // The match waits for a connected human, whose decision is on the clock.
+    bool _clock_runs() const;
 
     void _add_bot(int sid, const Json& msg);
     void _kick(int sid, const Json& msg);

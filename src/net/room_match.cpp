@@ -26,8 +26,8 @@ std::optional<int64_t> Room::_whole(const Json& msg, const char* key) {
     if (it == msg.end()) return std::nullopt;
     if (it->is_number_unsigned()) {
         const auto u = it->get<uint64_t>();
-        if (u > uint64_t(std::numeric_limits<int64_t>::max())) return std::nullopt;
-        return int64_t(u);
+        // Still a whole number: one this large is never the current seq nor a list position.
+        return int64_t(std::min<uint64_t>(u, uint64_t(std::numeric_limits<int64_t>::max())));
     }
     if (it->is_number_integer()) return it->get<int64_t>();
     return std::nullopt;
@@ -105,12 +105,15 @@ void Room::_states_out(int64_t now) {
     _sent_events = _game->log.size();
     ++_seq;
     _legal = _game->is_over() ? std::vector<Action>{} : _game->legal_actions();
-    const int w = _game->waiting_for;
-    const bool human_turn = !_game->is_over() && w >= 0 && w < int(_seats.size()) &&
-                            _seats[std::size_t(w)].human() && _seats[std::size_t(w)].connected;
-    _deadline = human_turn ? std::optional<int64_t>(now + turn_ms) : std::nullopt;
+    _deadline = _clock_runs() ? std::optional<int64_t>(now + turn_ms) : std::nullopt;
     for (const Seat& s : _seats)
         if (s.human() && s.connected && s.mseat >= 0) _send(s.sid, _state_msg(s.mseat, events, now));
+}
+
+bool Room::_clock_runs() const {
+    const int w = _game->waiting_for;
+    return !_game->is_over() && w >= 0 && w < int(_seats.size()) && _seats[std::size_t(w)].human() &&
+           _seats[std::size_t(w)].connected;
 }
 
 Json Room::_state_msg(int seat, const std::vector<Json>& events, int64_t now) const {
@@ -118,7 +121,8 @@ Json Room::_state_msg(int seat, const std::vector<Json>& events, int64_t now) co
     Json legal = Json::array();
     if (acts)
         for (const Action& a : _legal) legal.push_back(a.to_json());
-    const int64_t left = _deadline ? std::max<int64_t>(0, *_deadline - now) : 0;
+    // A kept deadline of a human who has lost the connection since is not shown.
+    const int64_t left = _deadline && _clock_runs() ? std::max<int64_t>(0, *_deadline - now) : 0;
     return record("t", "state", "seq", _seq, "you", seat, "n", _game->n, "waiting_for", _game->waiting_for,
                   "round", _game->round, "pa", _game->pa, "over", _game->is_over(), "winner", _game->winner(),
                   "view", Json(_game->view(seat)), "legal", std::move(legal), "events",
@@ -131,7 +135,7 @@ Json Room::filter_events(const std::vector<Json>& events, int viewer) const {
     Json out = Json::array();
     for (const Json& e : events) {
         const int who = e.is_object() ? int_of(e, "player", -1) : -1;
-        if (blind && who != viewer && text_of(e, "t") == "skill")
+        if (blind && who >= 0 && who < _game->n && who != viewer && text_of(e, "t") == "skill")
             out.push_back(
                 record("t", "skill", "player", who, "flash", true, "msg",
                        fmt::sprintf("Un destello: algo se añade a la jugada de Jugador %d.", who + 1)));
