@@ -1,0 +1,228 @@
+// The match screen ("match"): the driver and the view of a match. Locally it
+// owns the rules engine, asks the bots and the people at this device for every
+// decision, hands the device from one person to the next, offers the guided
+// match once and ends with the match result. The table is rebuilt from the
+// viewer's view after every change. It reads the match only through
+// MatchGame, so an online adapter can take the engine's place.
+#pragma once
+
+#include <QGraphicsObject>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "core/action.h"
+#include "core/json.h"
+#include "core/rng.h"
+#include "core/view.h"
+#include "ui/kit/fx.h"
+#include "ui/match/match_game.h"
+#include "ui/match/task.h"
+#include "ui/shell/routine.h"
+#include "ui/shell/screen.h"
+
+class QGraphicsRectItem;
+class QGraphicsSimpleTextItem;
+class QTimer;
+
+namespace vesko {
+
+class ArtRect;
+class Button;
+class Label;
+class ModalRoot;
+class PlayerPanel;
+class TextBox;
+
+class MatchScreen : public Screen {
+    Q_OBJECT
+  public:
+    // Layout of the 1920 x 1080 design space.
+    static constexpr double ROW_Y = 392;
+    static constexpr double PANEL_W = 354, PANEL_H = 246, PANEL_GAP = 15;
+    static constexpr double OWN_X = 18, OWN_Y = 800, OWN_W = 432, OWN_H = 246;
+    static constexpr double CARD_W = 192, CARD_H = 288;
+    static constexpr double HAND_X = 470, HAND_W = 1060, HAND_Y = 780;
+    static constexpr double INFO_W = 920, INFO_BOTTOM = ROW_Y - 38;
+    static constexpr double COL_X = 1556;
+    static constexpr QPointF deck_pos{1256, 154};
+    // The tutorial's match seed and seat 0's starting hand.
+    static constexpr int64_t TUTORIAL_SEED = 21;
+    static const std::vector<std::string> TUTORIAL_HAND;
+
+    // Test seams: the seed of the next local match instead of an unseeded one,
+    // and match options merged over the screen's own.
+    static inline std::optional<int64_t> test_seed;
+    static inline Json test_opts = Json::object();
+
+    // Opens the match the cross-screen record describes and starts its routine.
+    MatchScreen();
+    ~MatchScreen() override;
+
+    // ---- read by the companions of the screen
+    MatchGame* game = nullptr;
+    bool online = false;
+    Json seats = Json::array();
+    int viewer = -1;
+    bool busy = false;
+    bool animating = false;
+    bool hand_visible = false;
+    std::map<QString, QPointer<QGraphicsObject>> ui_nodes;
+    std::map<int, QPointer<PlayerPanel>> panels;
+    std::set<QString> revealed;
+    QString law_text;
+    QGraphicsObject* fx_layer = nullptr;
+    QGraphicsObject* law_panel = nullptr;
+    QGraphicsObject* casino_layer = nullptr;
+
+    // Answer channels: a turn action by click (empty type when released), a
+    // dialog or hand-over answer (null when released or cancelled), a seat
+    // picked while targeting (-1 when cancelled or released).
+    Channel<Action> _picked;
+    Channel<Json> _choice;
+    Channel<int> _target;
+
+    // Number of human seats.
+    int _humans() const;
+    // Rebuilds the table from the current view.
+    void _refresh();
+    // Centre of seat i's panel of the last redraw; (960, 500) when none.
+    QPointF seat_center(int i) const;
+    // Seat i's panel of the current redraw, or nullptr.
+    PlayerPanel* panel_of(int i) const;
+    // Screen rectangle of a named element; empty when there is none.
+    QRectF ui_rect(const QString& name) const;
+    // The centre of the hand area.
+    QPointF hand_origin() const { return {1000, 924}; }
+    // Shows the centre banner for dur seconds, then fades it.
+    void show_banner(const QString& text, double dur = 1.4);
+    // Shows a frame of the dealer image for dur seconds.
+    void tallador(int frame, double dur);
+    // Display name of seat i, fixed when the match opened.
+    QString _jn(int i) const;
+    // Waits t seconds (scaled by the shell clock).
+    Task<> _wait(double t);
+    // The action of the person at seat p (an empty type when released).
+    Task<Action> _human_action(int p);
+    // The garbled form of a text: the same text always garbles alike.
+    static QString garble(const QString& text);
+    // Hand keys "%d:%s" by position and id.
+    static QString hand_key(int pos, const QString& id) { return QStringLiteral("%1:%2").arg(pos).arg(id); }
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+  private:
+    // ---- opening and driving (match_screen.cpp)
+    void _open_local();
+    void _build_layers();
+    Routine _run();
+    Task<> _play_events(std::vector<Event> events);
+    Action _bot_action(int p);
+    bool _is_human(int seat) const;
+    Task<> _enter_human(int p);
+    Task<> _offer_tutorial();
+    void _finish();
+    void _on_exit();
+    void _close_exit();
+    void _leave_match();
+    bool _switch(const QString& name);
+    void _on_frame();
+    void _set_viewer(int seat);
+
+    // ---- the table (match_table.cpp)
+    void _build_background();
+    void _build_hud();
+    void _clear_dyn();
+    void _layout_seats(const View& v);
+    void _build_panels(const View& v);
+    void _build_column(const View& v, bool mine);
+    void _build_hand(const View& v, bool mine);
+    void _update_turn_label(const View& v);
+    void _update_hint(const View& v, bool mine);
+    void _apply_senses(const View& v);
+    void _flash_hint(const QString& text);
+    QString _context_reason(const QString& card, const View& v, bool mine) const;
+    int _pact_cost(const View& v) const;
+    void _show_info(const QString& card, bool blurred);
+    void _close_info();
+    bool _is_mine() const;
+    bool _my_turn() const;
+    bool _blind() const;
+
+    // ---- decisions (match_choice.cpp)
+    Task<Json> _ask(QString title, std::vector<std::pair<QString, Json>> options, bool cancel,
+                    QString explanation);
+    Task<std::optional<Action>> _pick_action(std::vector<Action> actions, QString title, bool cancel);
+    QString _label(const Action& a) const;
+    QString _pending_title(const Json& pending) const;
+    void _on_card(const QString& card, const QString& key);
+    void _on_pass();
+    void _on_casino();
+    void _on_ability();
+    void _on_panel(int seat);
+    Routine _card_flow(QString card, QString key);
+    Routine _list_flow(std::vector<Action> actions, QString title);
+    bool _turn_click_ok() const;
+    void _send_pick(const Action& a);
+
+    // Match state.
+    std::unique_ptr<LocalGame> _local;
+    Rng _bot_rng{0};
+    int64_t _seed = 0;
+    bool _quit = false;
+    bool _finishing = false;
+    bool _tutorial_mode = false;
+    bool _left = false;
+    bool _awaiting_turn = false;
+    bool _something_to_do = false;
+    bool _targeting = false;
+    bool _cancelable = false;
+    std::vector<int> _chars;
+    std::vector<QString> _names;
+    std::optional<View> _last_view;
+
+    // Layers and fixed items.
+    QGraphicsObject* _bg_layer = nullptr;
+    QGraphicsObject* _dyn = nullptr;
+    QGraphicsObject* _hud = nullptr;
+    QGraphicsObject* _info_layer = nullptr;
+    QGraphicsObject* _modal_layer = nullptr;
+    QGraphicsObject* _exit_layer = nullptr;
+    OverlaySet _overlays;
+    ArtRect* _bg = nullptr;
+    ArtRect* _dealer = nullptr;
+    ArtRect* _deck_art = nullptr;
+    ArtRect* _cursor = nullptr;
+    QTimer* _bg_timer = nullptr;
+    int _bg_frame = 0;
+    uint64_t _tallador_gen = 0;
+    QGraphicsItem* _cursor_layer = nullptr;
+    TextBox* _round_label = nullptr;
+    TextBox* _turn_label = nullptr;
+    TextBox* _law_label = nullptr;
+    TextBox* _deck_label = nullptr;
+    TextBox* _discard_label = nullptr;
+    TextBox* _details_label = nullptr;
+    QGraphicsObject* _details_panel = nullptr;
+    QGraphicsObject* _log_panel = nullptr;
+    QGraphicsObject* _sulfur_area = nullptr;
+    TextBox* _banner_box = nullptr;
+    TextBox* _hint_box = nullptr;
+    TextBox* _hint_text = nullptr;
+    QString _hint_override;
+    QPointer<QGraphicsObject> _info;
+    QPointer<ModalRoot> _exit_dialog;
+    QPointer<ModalRoot> _dialog;
+    std::map<int, QRectF> _layout_cache;
+    uint64_t _banner_gen = 0;
+};
+
+}  // namespace vesko
