@@ -89,7 +89,7 @@ class MatchTest : public KitTest {
         MatchScreen::test_opts = opts;
         switches.clear();
         view->host().change_screen(QStringLiteral("match"));
-        wait_until([&] { return match() != nullptr; }, 2000);
+        wait_until([&] { return !switches.empty() && !view->host().pending(); }, 2000);
         return match();
     }
     // The match screen when it is the current screen; else nullptr.
@@ -131,10 +131,30 @@ class MatchTest : public KitTest {
                   [](QGraphicsItem* a, QGraphicsItem* b) { return a->scenePos().x() < b->scenePos().x(); });
         return cards;
     }
-    // Clicks an item through the view, as a person would.
+    // Clicks an item through the view, as a person would: once a dialog that
+    // has just opened is laid out and shown (a fully transparent item takes no click).
+    void click(QPointer<QGraphicsObject> item) {
+        ASSERT_TRUE(item);
+        wait_until([&] { return !item || item->effectiveOpacity() > 0.999; }, 1000);
+        spin(5);
+        ASSERT_TRUE(item && item->isVisible());
+        pointer->click(centre_of(item));
+    }
     void click(QGraphicsItem* item) {
         ASSERT_NE(item, nullptr);
-        pointer->click(centre_of(item));
+        ASSERT_NE(item->toGraphicsObject(), nullptr);
+        click(QPointer<QGraphicsObject>(item->toGraphicsObject()));
+    }
+    // The same for the driver, where the table may move on meanwhile: false
+    // when the item went before it could be clicked.
+    bool try_click(QGraphicsItem* item) {
+        QPointer<QGraphicsObject> o = item ? item->toGraphicsObject() : nullptr;
+        if (!o) return false;
+        wait_until([&] { return !o || o->effectiveOpacity() > 0.999; }, 1000);
+        spin(5);
+        if (!o || !o->isVisible()) return false;
+        pointer->click(centre_of(o));
+        return true;
     }
 
     // The lines of the newest match log ("" lines dropped).
@@ -162,17 +182,11 @@ class MatchTest : public KitTest {
         MatchScreen* m = match();
         if (!m) return false;
         if (QGraphicsItem* h = shown(QStringLiteral("handover"))) {
-            for (Button* b : buttons_under(h)) {
-                click(b);
-                return true;
-            }
+            for (Button* b : buttons_under(h)) return try_click(b);
         }
         if (QGraphicsItem* c = shown(QStringLiteral("choice"))) {
             for (Button* b : buttons_under(c))
-                if (b->text() != QLatin1String("Cancelar") && !b->disabled()) {
-                    click(b);
-                    return true;
-                }
+                if (b->text() != QLatin1String("Cancelar") && !b->disabled()) return try_click(b);
             return false;
         }
         if (m->busy || m->game->is_over() || m->viewer != m->game->waiting_for() ||
@@ -181,14 +195,10 @@ class MatchTest : public KitTest {
         if (!m->game->pending().empty()) return false;  // its dialog opens by itself
         for (const Action& a : m->game->legal_actions())
             if (a.type == "play" && a.card)
-                if (QGraphicsItem* card = shown(QStringLiteral("card:") + QString::fromStdString(*a.card))) {
-                    click(card);
-                    return true;
-                }
-        if (Button* pass = button(QStringLiteral("Pasar turno")); pass && !pass->disabled()) {
-            click(pass);
-            return true;
-        }
+                if (QGraphicsItem* card = shown(QStringLiteral("card:") + QString::fromStdString(*a.card)))
+                    return try_click(card);
+        if (Button* pass = button(QStringLiteral("Pasar turno")); pass && !pass->disabled())
+            return try_click(pass);
         return false;
     }
 

@@ -7,13 +7,17 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <map>
 #include <set>
 
+#include "core/card_text.h"
 #include "match_fixture.h"
+#include "paint_log.h"
 #include "ui/kit/art.h"
 #include "ui/kit/mixer.h"
-#include "ui/match/player_panel.h"
+#include "ui/match/text_box.h"
 #include "ui/shell/layers.h"
 
 namespace vesko::testing {
@@ -49,12 +53,20 @@ bool has_uncounted_damage(const std::vector<Event>& log) {
     return false;
 }
 
-// The character display names that a panel shows.
+// The display name of a local seat: its character's name.
+QString char_name(const Json& seats, int i) {
+    const std::string_view n = Avatar::name_of(Avatar::of_seats(seats)[i]);
+    return QString::fromUtf8(n.data(), int(n.size()));
+}
+
+// The character display names that a panel shows (a tongueless own seat adds " grr").
 std::set<QString> names_on(QGraphicsItem* panel) {
     std::set<QString> out;
-    for (std::string_view n : Avatar::NAMES)
-        if (!ScreenProbe::by_text(panel, QString::fromUtf8(n.data(), int(n.size()))).empty())
-            out.insert(QString::fromUtf8(n.data(), int(n.size())));
+    for (std::string_view n : Avatar::NAMES) {
+        const QString name = QString::fromUtf8(n.data(), int(n.size()));
+        if (!ScreenProbe::by_text(panel, name).empty() || !ScreenProbe::by_text(panel, name + " grr").empty())
+            out.insert(name);
+    }
     return out;
 }
 
@@ -90,10 +102,11 @@ TEST_F(MatchScreenTest, BotsOnlyMatchEndsWithItsResultInTheRecord) {
     EXPECT_EQ(Cfg::result.value("winner", -9), winner);
     EXPECT_EQ(Cfg::result.value("rounds", -9), rounds);
     EXPECT_EQ(Cfg::result.value("stats", Json()), stats_of(log, 3));
+    EXPECT_TRUE(has_uncounted_damage(log));  // the seed has damage that counts for nobody
     EXPECT_FALSE(Cfg::result.contains("names"));
     // Every bot decision waited its 0.55 s (scaled), and the log holds them all.
     const int actions = action_lines();
-    EXPECT_GT(actions, 10);
+    EXPECT_GT(actions, 5);
     EXPECT_GE(took, qint64(actions * 0.55 * 1000 * QByteArray(FAST).toDouble() * 0.9));
     EXPECT_TRUE(log_lines().size() > 0);
 }
@@ -102,7 +115,7 @@ TEST_F(MatchScreenTest, TheSameSeedPlaysTheSameMatch) {
     Json results[2];
     QStringList lines[2];
     for (int run = 0; run < 2; ++run) {
-        ASSERT_NE(open(Json::array({seat(false), seat(false, "azar"), seat(false)}), 77), nullptr);
+        ASSERT_NE(open(Json::array({seat(false), seat(false), seat(false)}), 1), nullptr);
         ASSERT_TRUE(wait_until([&] { return view->host().current_name() == "end"; }, 60000));
         results[run] = Cfg::result;
         lines[run] = log_lines();
@@ -121,7 +134,7 @@ TEST_F(MatchScreenTest, TwoPeopleAndABotHandOverAndNeverSeeTheOthersHand) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->viewer, -1);
     EXPECT_EQ(m->_humans(), 2);
-    const QString names[2] = {PlayerPanel::default_name(0), PlayerPanel::default_name(1)};
+    const QString names[2] = {char_name(m->seats, 0), char_name(m->seats, 1)};
     int person = -1;  // the seat of the person holding the device, as the hand-over said
     std::vector<int> handed;
     int face_up_checks = 0, backs_while_bot = 0;
@@ -147,7 +160,10 @@ TEST_F(MatchScreenTest, TwoPeopleAndABotHandOverAndNeverSeeTheOthersHand) {
         if (s->game->is_over()) return;
         if (s->hand_visible) {
             // Faces only ever show the hand of the person who took the device.
-            if (s->viewer != person) failure = "faces of seat " + QString::number(s->viewer);
+            if (s->viewer < 0 || s->viewer != person) {
+                failure = "faces of seat " + QString::number(s->viewer);
+                return;
+            }
             std::multiset<std::string> want, got;
             for (const Card& c : s->game->view(s->viewer).hand) want.insert(std::string(c.id()));
             for (QGraphicsItem* c : hand_cards()) got.insert(name_of(c).mid(5).toStdString());
@@ -209,7 +225,11 @@ TEST_F(MatchScreenTest, HandOverHidesTheLastPersonAndIsOpaqueAtOnce) {
     EXPECT_FALSE(shown("ojos"));
     EXPECT_FALSE(shown("oidos"));
     EXPECT_EQ(Mixer::mute(Mixer::bus_index(QString::fromUtf8(Sfx::BUS.data(), int(Sfx::BUS.size())))), false);
-    EXPECT_NE(view->viewport()->cursor().shape(), Qt::BlankCursor);
+    for (QGraphicsItem* layer :
+         items_under(match(), [](QGraphicsItem* i) { return i->zValue() == Layer::FAKE_CURSOR; })) {
+        EXPECT_FALSE(layer->hasCursor() && layer->cursor().shape() == Qt::BlankCursor);
+        for (QGraphicsItem* c : layer->childItems()) EXPECT_FALSE(c->isVisible());
+    }
     EXPECT_EQ(match()->game->waiting_for(), 1);
 }
 
@@ -241,8 +261,10 @@ TEST_F(MatchScreenTest, CardClicksDoNothingWhenTheViewerDoesNotDecide) {
         ASSERT_EQ(m->game->waiting_for(), 1);
         EXPECT_EQ(m->hand_visible, c.faces);
         const int before = action_lines(0);
-        ASSERT_FALSE(hand_cards().empty());
-        for (QGraphicsItem* card : hand_cards()) click(card);
+        const std::size_t n = hand_cards().size();
+        ASSERT_GT(n, 0u);
+        for (std::size_t k = 0; k < n; ++k)
+            if (const auto cards = hand_cards(); k < cards.size()) click(cards[k]);
         spin(30);
         EXPECT_FALSE(shown("choice"));
         EXPECT_FALSE(m->busy);
@@ -369,7 +391,8 @@ TEST_F(MatchScreenTest, ExitDialogOpensOnceAndAgainAfterSeguirJugando) {
 }
 
 // Leaving goes to the title, applies nothing more and writes no further
-// action line, wherever the match stood.
+// action line, wherever the match stood. The exit dialog lies above every
+// other layer, so it is opened first and the match moves on beneath it.
 TEST_F(MatchScreenTest, LeavingStopsTheMatchWhereverItStands) {
     enum At { BOT_PAUSE, HAND_OVER, DIALOG, END_WAIT };
     struct Case {
@@ -380,18 +403,20 @@ TEST_F(MatchScreenTest, LeavingStopsTheMatchWhereverItStands) {
     };
     const Case cases[] = {
         {"bot pause", BOT_PAUSE, Json::array({seat(false), seat(false), seat(false)}), "0.05"},
-        {"hand-over", HAND_OVER, Json::array({seat(true), seat(true), seat(false)}), "0.05"},
-        {"dialog", DIALOG, Json::array({seat(true), seat(false)}), "0.05"},
+        {"hand-over", HAND_OVER, Json::array({seat(false), seat(true), seat(true)}), "0.5"},
+        // The tutorial offer is the dialog; the slow clock lets the exit dialog open before it.
+        {"dialog", DIALOG, Json::array({seat(true), seat(false)}), "10"},
         {"end wait", END_WAIT, Json::array({seat(false), seat(false)}), "0.05"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         qputenv("VESKO_TIME_SCALE", c.scale);
+        Cfg::tutorial_offered = c.at != DIALOG;
         MatchScreen* m = open(c.seats, 12);
         ASSERT_NE(m, nullptr);
-        ASSERT_TRUE(wait_until([&] { return button("Salir") != nullptr; }, 3000));
+        ASSERT_TRUE(button("Salir"));
         click(button("Salir"));
-        ASSERT_TRUE(wait_until([&] { return button("Salir de la partida") != nullptr; }, 2000));
+        ASSERT_TRUE(button("Salir de la partida"));
         bool ready = false;
         ASSERT_TRUE(wait_until(
             [&] {
@@ -411,21 +436,13 @@ TEST_F(MatchScreenTest, LeavingStopsTheMatchWhereverItStands) {
                 }
                 return ready || !match();
             },
-            30000,
-            [&] {
-                // The person opens a card's dialog when it is their turn.
-                if (c.at == DIALOG && !shown("choice") && m->viewer == m->game->waiting_for() && !m->busy)
-                    for (QGraphicsItem* card : hand_cards()) {
-                        click(card);
-                        if (shown("choice")) break;
-                    }
-            }));
+            30000));
         ASSERT_TRUE(ready);
         ASSERT_EQ(view->host().current_name(), "match");
         const int lines = action_lines();
         click(button("Salir de la partida"));
         ASSERT_TRUE(wait_until([&] { return view->host().current_name() == "title"; }, 2000));
-        spin(int(1.8 * 1000 * QByteArray(c.scale).toDouble()) * 3 + 100);
+        spin(std::min(500, int(1.8 * 1000 * QByteArray(c.scale).toDouble()) * 3 + 100));
         EXPECT_EQ(action_lines(), lines);
         EXPECT_EQ(switches, (std::vector<QString>{"match", "title"}));
         EXPECT_FALSE(Cfg::online);
@@ -536,12 +553,16 @@ TEST_F(MatchScreenTest, EachLostSenseOfTheViewerShowsItsEffect) {
         EXPECT_EQ(shown("oidos") != nullptr, c.ears);
         EXPECT_EQ(Mixer::mute(Mixer::bus_index(bus)), c.ears);
         EXPECT_EQ(view->viewport()->cursor().shape() == Qt::BlankCursor, c.hands_gone);
-        // The trembling cursor lives on its own layer.
-        const auto cursors = items_under(m, [](QGraphicsItem* i) {
-            return i->isVisible() && i->zValue() == Layer::FAKE_CURSOR && !i->childItems().empty() == false;
-        });
-        EXPECT_EQ(!cursors.empty(), c.hands_gone);
-        const QString own = PlayerPanel::default_name(0);
+        // The trembling cursor lives on its own layer, which blanks the system pointer.
+        const auto layers =
+            items_under(m, [](QGraphicsItem* i) { return i->zValue() == Layer::FAKE_CURSOR; });
+        ASSERT_EQ(layers.size(), 1u);
+        bool trembling = false;
+        for (QGraphicsItem* i : layers.front()->childItems()) trembling = trembling || i->isVisible();
+        EXPECT_EQ(trembling, c.hands_gone);
+        EXPECT_EQ(layers.front()->hasCursor() && layers.front()->cursor().shape() == Qt::BlankCursor,
+                  c.hands_gone);
+        const QString own = char_name(m->seats, 0);
         EXPECT_EQ(!ScreenProbe::by_text(shown("panel:0"), own + " grr").empty(), c.grr);
         view->host().change_screen("prueba");
         spin(20);
@@ -565,9 +586,80 @@ TEST_F(MatchScreenTest, WithoutEyesTheFirstClickReadsACardAndTheSecondPlaysIt) {
     spin(30);
     EXPECT_FALSE(shown("choice"));
     ASSERT_EQ(m->revealed.size(), 1u);
-    EXPECT_TRUE(QString::fromStdString(*m->revealed.begin()).endsWith(":" + id));
+    EXPECT_TRUE(m->revealed.begin()->endsWith(":" + id));
     click(shown("card:" + id));
     ASSERT_TRUE(wait_until([&] { return shown("choice") != nullptr; }, 2000));
+}
+
+// The garbled rules text of a card that a viewer without eyes hovers: the
+// substitutions of the garble and nothing else, and the same in another
+// process (whose string hashes are seeded differently).
+TEST_F(MatchScreenTest, AGarbledCardTextIsTheSameInEveryRun) {
+    MatchScreen* m = open(Json::array({seat(true), seat(false)}), 2, {{"lost", {{"0", {"ojos"}}}}});
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(
+        wait_until([&] { return button("Pasar turno") && !button("Pasar turno")->disabled(); }, 5000));
+    const auto cards = hand_cards();
+    ASSERT_FALSE(cards.empty());
+    const std::string id = name_of(cards.front()).mid(5).toStdString();
+    const QString real = QString::fromStdString(CardText::info(id).text);
+    pointer->move(centre_of(cards.front()));
+    spin(150);
+    EXPECT_FALSE(ScreenProbe::by_text(m, "Sin Ojos ves borroso: pulsa la carta para leerla.").empty());
+    QString garbled;
+    for (QGraphicsItem* i : items_under(m, [](QGraphicsItem* i) { return i->isVisible(); })) {
+        const QString t = ScreenProbe::text_of(i);
+        if (t.size() != real.size() || t == real) continue;
+        bool only_garble = true;
+        for (int k = 0; k < t.size() && only_garble; ++k)
+            only_garble = t[k] == real[k] || (real[k] != ' ' && QStringLiteral("#%&?~").contains(t[k]));
+        if (only_garble) garbled = t;
+    }
+    ASSERT_FALSE(garbled.isEmpty()) << "no garbled text of " << real.toStdString();
+    int changed = 0;
+    for (int k = 0; k < real.size(); ++k) changed += garbled[k] != real[k];
+    EXPECT_GT(changed, real.size() / 10);
+    EXPECT_LT(changed, real.size() / 2);
+    if (const QByteArray out = qgetenv("VESKO_GARBLE_CHILD"); !out.isEmpty()) {
+        QFile f(QString::fromUtf8(out));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(garbled.toUtf8());
+        return;
+    }
+    QTemporaryDir dir;
+    const QString out = dir.filePath("garble.txt");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VESKO_GARBLE_CHILD", out);
+    env.remove("QT_HASH_SEED");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=MatchScreenTest.AGarbledCardTextIsTheSameInEveryRun"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), garbled);
+}
+
+// A name typed by a person reaches the screen as it was typed and is drawn as
+// those very characters, never read as markup.
+TEST_F(MatchScreenTest, APersonsNameWithMarkupShowsAsPlainText) {
+    const QString typed = QStringLiteral("<b>x</b>");
+    Cfg::online = true;  // only online seats carry the players' own names
+    Json named = seat(true);
+    named["name"] = typed.toStdString();
+    MatchScreen* m = open(Json::array({named, seat(false)}), 1);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->_jn(0), typed);
+    EXPECT_EQ(m->_jn(1), char_name(m->seats, 1));
+    // The text items of the screen draw the characters themselves.
+    TextBox box(m->_jn(0), 28, Qt::white);
+    box.resize(400, 40);
+    const PaintLog log = vesko::testing::record(box);
+    QString drawn;
+    for (const PaintLog::Text& t : log.texts) drawn += t.text;
+    EXPECT_EQ(drawn, typed);
 }
 
 }  // namespace

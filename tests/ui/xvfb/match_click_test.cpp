@@ -79,6 +79,11 @@ class XvfbMatch : public ::testing::Test {
     }
     // The X pointer goes to the screen point that shows the item's centre and clicks there.
     void click(QGraphicsItem* item) {
+        // A dialog that has just opened takes clicks once it is laid out and shown.
+        QPointer<QGraphicsObject> o = item->toGraphicsObject();
+        for (int k = 0; k < 100 && o && o->effectiveOpacity() < 0.999; ++k) QTest::qWait(10);
+        QTest::qWait(10);
+        ASSERT_TRUE(o && o->isVisible());
         const QPointF scene = item->mapToScene(item->boundingRect().center());
         const QPoint at = view->viewport()->mapToGlobal(view->mapFromScene(scene));
         const int rc = QProcess::execute(
