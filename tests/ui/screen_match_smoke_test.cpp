@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <set>
 
+#include "core/rng.h"
 #include "kit_fixture.h"
 #include "ui/kit/cfg.h"
 #include "ui/kit/widgets.h"
@@ -94,6 +96,119 @@ TEST_F(MatchSmoke, OneHumanPlaysAWholeMatchWithTheMouseAlone) {
     EXPECT_EQ(ScreenProbe::by_name(match(), QStringLiteral("handover")), nullptr);
 }
 
+TEST_F(MatchSmoke, TwoPeopleShareTheDeviceThroughTheHandOver) {
+    open(Json::array({{{"human", true}, {"style", "equilibrado"}},
+                      {{"human", true}, {"style", "equilibrado"}},
+                      {{"human", false}, {"style", "azar"}}}));
+    EXPECT_EQ(match()->viewer, -1);
+    QElapsedTimer t;
+    t.start();
+    int handovers = 0;
+    std::set<int> viewers;
+    while (Cfg::result.empty() && t.elapsed() < 120000) {
+        spin(10);
+        MatchScreen* m = match();
+        if (QGraphicsItem* h = ScreenProbe::by_name(m, QStringLiteral("handover")); h && h->isVisible()) {
+            // Nothing of the table shows through, from the first frame on.
+            EXPECT_TRUE(m->panels.empty());
+            EXPECT_FALSE(m->casino_layer->isVisible());
+            spin(300);  // laid out and popped in: a dialog still fading in takes no click
+            const int p = m->game->waiting_for();
+            const auto go = ScreenProbe::by_text(h, QStringLiteral("Soy %1: mostrar mi mano").arg(m->_jn(p)));
+            ASSERT_EQ(go.size(), 1u);
+            ASSERT_TRUE(ScreenProbe::click(go[0], view.get()));
+            spin(20);
+
+            EXPECT_EQ(m->viewer, p);
+            viewers.insert(p);
+            ++handovers;
+            continue;
+        }
+        if (answer_dialog()) continue;
+        if (m->viewer >= 0 && m->game->waiting_for() == m->viewer && m->game->pending().empty() &&
+            !m->game->is_over()) {
+            EXPECT_TRUE(m->hand_visible);
+            if (QGraphicsItem* pass = ScreenProbe::by_name(m, QStringLiteral("pass")))
+                ScreenProbe::click(pass, view.get());
+        }
+    }
+    ASSERT_FALSE(Cfg::result.empty());
+    EXPECT_GE(handovers, 2);
+    EXPECT_EQ(viewers, (std::set<int>{0, 1}));
+}
+
+TEST_F(MatchSmoke, LeavingOnTheTurnAppliesNothingAndTheExitDialogOpensAgain) {
+    open(Json::array({{{"human", true}, {"style", "equilibrado"}}, {{"human", false}, {"style", "azar"}}}));
+    MatchScreen* m = match();
+    QElapsedTimer t;
+    t.start();
+    while (!(m->game->waiting_for() == 0 && m->game->pending().empty()) && t.elapsed() < 5000) spin(10);
+    spin(50);
+    const auto click_text = [&](const QString& text) {
+        const auto items = ScreenProbe::by_text(m, text);
+        return !items.empty() && ScreenProbe::click(items.back(), view.get());
+    };
+    ASSERT_TRUE(click_text(QStringLiteral("Salir")));
+    spin(20);
+    ASSERT_NE(ScreenProbe::by_name(m, QStringLiteral("exit_dialog")), nullptr);
+    ASSERT_TRUE(click_text(QStringLiteral("Seguir jugando")));
+    spin(20);
+    ASSERT_TRUE(click_text(QStringLiteral("Salir")));
+    spin(20);
+    ASSERT_TRUE(click_text(QStringLiteral("Salir de la partida")));
+    const auto before = m->game->log().size();
+    spin(200);
+    EXPECT_EQ(m->game->log().size(), before);
+    // No title screen is registered here: the host refuses and the match stays, stopped.
+    EXPECT_EQ(view->host().current_name(), QStringLiteral("match"));
+    EXPECT_TRUE(ScreenProbe::by_text(m, QStringLiteral("Pasar turno")).size() <= 1);
+}
+
+// Every kind of click a person can make, picked by a seeded generator, until
+// the match ends: cards, casino, ability, pass, and any button of any dialog.
+TEST_F(MatchSmoke, RandomClicksFinishWholeMatches) {
+    for (const int64_t seed : {11, 12}) {
+        Cfg::result = Json::object();
+        MatchScreen::test_seed = seed;
+        open(Json::array({{{"human", true}, {"style", "equilibrado"}},
+                          {{"human", false}, {"style", "agresivo"}},
+                          {{"human", false}, {"style", "azar"}}}));
+        Rng rng(seed);
+        QElapsedTimer t;
+        t.start();
+        int dialogs = 0;
+        while (Cfg::result.empty() && t.elapsed() < 120000) {
+            spin(5);
+            MatchScreen* m = match();
+            if (QGraphicsItem* d = ScreenProbe::by_name(m, QStringLiteral("choice")); d && d->isVisible()) {
+                spin(40);
+                std::vector<Button*> buttons;
+                std::function<void(QGraphicsItem*)> walk = [&](QGraphicsItem* it) {
+                    if (auto* b = dynamic_cast<Button*>(it); b && b->isVisible()) buttons.push_back(b);
+                    for (QGraphicsItem* c : it->childItems()) walk(c);
+                };
+                walk(d);
+                ASSERT_FALSE(buttons.empty());
+                Button* b = buttons[rng.index(buttons.size())];
+                if (auto* sc =
+                        dynamic_cast<ScrollBox*>(b->parentItem() ? b->parentItem()->parentItem() : nullptr))
+                    sc->set_scroll(b->y() - 10);
+                ScreenProbe::click(b, view.get());
+                ++dialogs;
+                continue;
+            }
+            if (m->game->waiting_for() != 0 || !m->game->pending().empty() || m->game->is_over()) continue;
+            std::vector<QGraphicsItem*> targets;
+            for (const auto& [name, node] : m->ui_nodes)
+                if (node && name != QStringLiteral("hand")) targets.push_back(node);
+            if (targets.empty()) continue;
+            ScreenProbe::click(targets[rng.index(targets.size())], view.get());
+        }
+        ASSERT_FALSE(Cfg::result.empty()) << "seed " << seed;
+        EXPECT_GT(dialogs, 0);
+    }
+}
+
 TEST_F(MatchSmoke, GarbleIsFixedAndKeepsSpaces) {
     const QString t = QStringLiteral("Haz 2 de daño a un rival.");
     const QString g = MatchScreen::garble(t);
@@ -107,6 +222,8 @@ TEST_F(MatchSmoke, GarbleIsFixedAndKeepsSpaces) {
         }
     }
     EXPECT_NE(g, t);
+    // A fixed hash: the same garble in every run, on every platform.
+    EXPECT_EQ(g, QStringLiteral("H~z 2 de da%o a un %#val."));
 }
 
 }  // namespace

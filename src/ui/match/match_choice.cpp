@@ -119,8 +119,15 @@ QString MatchScreen::_label(const Action& a) const {
             } else if (const auto* c = CHOICES.find(s)) {
                 out += qs(*c);
             } else {
-                out += QString::fromStdString(s);
+                QString t = QString::fromStdString(s);
+                if (!t.isEmpty()) t[0] = t[0].toUpper();
+                out += t;
             }
+        } else if (v.is_object() && v.contains("bid") && v.contains("face")) {
+            out += QString::fromUtf8("Pujo ") +
+                   QString::fromStdString(CasinoText::bid_phrase(int_of(v, "bid", 0), int_of(v, "face", 0)));
+        } else if (v.is_object()) {
+            out += QString::fromStdString(CasinoText::bet_label(v));
         } else if (a.bet) {
             out += QString::fromStdString(CasinoText::bet_label(*a.bet));
         } else if (!v.is_null()) {
@@ -206,6 +213,7 @@ Task<Json> MatchScreen::_ask(QString title, std::vector<std::pair<QString, Json>
         _dialog = nullptr;
         _cancelable = false;
     }
+    if (!_quit) setFocus();
     co_return v;
 }
 

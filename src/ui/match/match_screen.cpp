@@ -5,6 +5,7 @@
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <algorithm>
 
 #include "ai/bot.h"
@@ -50,6 +51,13 @@ QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
+// A record's flag; anything but a true boolean reads false.
+bool flag(const Json& rec, const char* key) {
+    if (!rec.is_object()) return false;
+    const auto it = rec.find(key);
+    return it != rec.end() && it->is_boolean() && it->get<bool>();
+}
+
 }  // namespace
 
 MatchScreen::MatchScreen() : Screen(QString::fromUtf8("match")) {
@@ -83,7 +91,10 @@ MatchScreen::MatchScreen() : Screen(QString::fromUtf8("match")) {
     _build_layers();
     connect(&FrameTicker::instance(), &FrameTicker::frame, this, [this] { _on_frame(); });
     // The online road plugs in here later; without an adapter the table says it is connecting.
-    if (!online) routines().start(_run());
+    if (!online)
+        routines().start(_run());
+    else
+        QTimer::singleShot(0, this, [this] { _refresh(); });
 }
 
 MatchScreen::~MatchScreen() {
@@ -95,7 +106,7 @@ void MatchScreen::_open_local() {
     const int n = int(seats.size());
     std::vector<int> humans;
     for (int i = 0; i < n; ++i)
-        if (seats[i].is_object() && seats[i].value("human", false) == true) humans.push_back(i);
+        if (flag(seats[i], "human")) humans.push_back(i);
     _seed = _tutorial_mode ? TUTORIAL_SEED
             : test_seed    ? *test_seed
                            : int64_t(QRandomGenerator::global()->generate());
@@ -150,13 +161,12 @@ void MatchScreen::_build_layers() {
 int MatchScreen::_humans() const {
     int k = 0;
     for (const Json& s : seats)
-        if (s.is_object() && s.value("human", false) == true) ++k;
+        if (flag(s, "human")) ++k;
     return k;
 }
 
 bool MatchScreen::_is_human(int seat) const {
-    return seat >= 0 && seat < int(seats.size()) && seats[seat].is_object() &&
-           seats[seat].value("human", false) == true;
+    return seat >= 0 && seat < int(seats.size()) && flag(seats[seat], "human");
 }
 
 QString MatchScreen::_jn(int i) const {
@@ -177,6 +187,7 @@ Task<> MatchScreen::_wait(double t) {
 Routine MatchScreen::_run() {
     co_await sleep(1.0 / 60);
     if (_quit) co_return;
+    setFocus();
     _refresh();
     co_await _play_events(game->log());
     if (_quit) co_return;
@@ -245,6 +256,7 @@ Task<> MatchScreen::_enter_human(int p) {
         // casino, sense effects, and the trembling pointer.
         _clear_dyn();
         casino_layer->hide();
+        fx_layer->hide();
         if (_overlays.ojos) _overlays.ojos->hide();
         if (_overlays.oidos) _overlays.oidos->hide();
         Sfx::set_deaf(false);
@@ -276,6 +288,7 @@ Task<> MatchScreen::_enter_human(int p) {
         co_await _choice.next();
         if (root) root->close();
         casino_layer->show();
+        fx_layer->show();
         if (_quit) co_return;
     }
     _set_viewer(p);
@@ -318,7 +331,7 @@ void MatchScreen::_finish() {
         } else if (t == "part_lost") {
             const int p = int_of(*e, "player", -1);
             if (in(p)) stats[p]["parts"] = stats[p]["parts"].get<int>() + 1;
-        } else if (t == "pact_resolve" && e->value("ok", false) == true) {
+        } else if (t == "pact_resolve" && flag(*e, "ok")) {
             const int p = int_of(*e, "player", -1);
             if (in(p)) stats[p]["pacts"] = stats[p]["pacts"].get<int>() + 1;
         }
@@ -362,7 +375,7 @@ void MatchScreen::_close_exit() {
 }
 
 void MatchScreen::_leave_match() {
-    if (_quit && _finishing && _left) return;
+    if (_left) return;
     _left = true;
     _quit = true;
     _finishing = true;
@@ -375,6 +388,7 @@ void MatchScreen::_leave_match() {
     _choice.send(Json());
     _picked.send(Action());
     if (_targeting) _target.send(-1);
+    for (QGraphicsItem* child : casino_layer->childItems()) delete child;
     Cfg::online = false;
     Cfg::tutorial = false;
     if (ScreenHost* host = host_of(this)) host->change_screen(QString::fromUtf8("title"));
@@ -395,7 +409,7 @@ void MatchScreen::keyPressEvent(QKeyEvent* e) {
         e->ignore();
         return;
     }
-    if (e->key() == Qt::Key_Escape) {
+    if (e->key() == Qt::Key_Escape && !_exit_dialog) {
         if (_targeting) {
             _target.send(-1);
             e->accept();

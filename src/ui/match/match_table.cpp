@@ -6,6 +6,7 @@
 #include <QGraphicsEffect>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsRectItem>
+#include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -52,6 +53,19 @@ class Area : public QGraphicsObject {
   private:
     QRectF _r;
 };
+
+// A tooltip over a rectangle of `parent`; it lets presses through.
+TipArea* tip_at(QGraphicsItem* parent, QRectF r, const QString& tip) {
+    auto* t = new TipArea(parent);
+    t->setGeometry(r);
+    t->set_tip(tip);
+    return t;
+}
+
+QString term(std::string_view id) {
+    const auto* t = CardText::TERMS.find(id);
+    return t ? qs(*t) : QString();
+}
 
 // A flat box of the head-up display: fill, border, corner radius.
 class Box : public QGraphicsWidget {
@@ -227,6 +241,9 @@ void MatchScreen::_build_background() {
     _bg_timer->start(Clock::ms(1.1));
     _dealer = Art::rect(QStringLiteral("tallador"), 0, _bg_layer);
     _dealer->setGeometry(720, 84, 480, 270);
+    tip_at(
+        _bg_layer, QRectF(720, 84, 480, 270),
+        QStringLiteral("El Tallador: no es un jugador. Reparte las cartas y dirige los pactos y el casino."));
 }
 
 void MatchScreen::tallador(int frame, double dur) {
@@ -251,6 +268,7 @@ void MatchScreen::_build_hud() {
         new Box(QRectF(18, 76, 450, 150),
                 Fx::box(QColor::fromRgbF(0.16f, 0.07f, 0.02f, 0.92f), Art::pal("naranja"), 3, 10, 0), _hud);
     law_panel = law;
+    tip_at(law, QRectF(0, 0, 450, 150), term("ley"));
     auto* wheel = Art::rect(QStringLiteral("ruleta_huesos"), 0, law);
     wheel->setGeometry(12, 12, 72, 72);
     text_at(law, QStringLiteral("LEY DE LA RONDA"), QRectF(96, 12, 340, 36), 28, Art::pal("naranja"));
@@ -266,14 +284,19 @@ void MatchScreen::_build_hud() {
                              Art::pal("hueso"), 200, dealer);
     what->setGeometry(12, 50, 206, 120);
     what->set_align(Qt::AlignLeft | Qt::AlignTop);
+    tip_at(
+        dealer, QRectF(0, 0, 230, 180),
+        QStringLiteral("El Tallador no es un jugador: reparte las cartas y dirige los pactos y el casino."));
 
     // Deck and discard.
     _deck_art = Art::rect(QStringLiteral("mazo"), 0, _hud);
     _deck_art->setGeometry(1218, 96, 72, 108);
+    tip_at(_hud, QRectF(1218, 96, 72, 108), term("mazo"));
     _deck_label = text_at(_hud, QStringLiteral("Mazo\n0"), QRectF(1198, 206, 92, 64), 26, Art::pal("hueso"),
                           Qt::AlignCenter);
     auto* pile = Art::rect(QStringLiteral("descarte_llamas"), 0, _hud);
     pile->setGeometry(1300, 96, 72, 108);
+    tip_at(_hud, QRectF(1300, 96, 72, 108), term("descarte"));
     _discard_label = text_at(_hud, QStringLiteral("Descarte\n0"), QRectF(1292, 206, 92, 64), 26,
                              Art::pal("hueso"), Qt::AlignCenter);
 
@@ -295,6 +318,8 @@ void MatchScreen::_build_hud() {
 
     _sulfur_area = new Area(QRectF(0, 0, 420, 48), _hud);
     _sulfur_area->setPos(30, 238);
+    tip_at(_hud, QRectF(30, 238, 420, 48),
+           QStringLiteral("Marcador de azufre (gracias al Olfato): cuántos ataques quedan en el mazo."));
 
     auto* banner =
         text_at(_hud, QString(), QRectF(210, 644, 1500, 46), 42, Art::pal("amarillo"), Qt::AlignCenter);
@@ -361,8 +386,12 @@ void MatchScreen::show_banner(const QString& text, double dur) {
 
 void MatchScreen::_clear_dyn() {
     _close_info();
+    // Out of the scene at once, deleted from the event loop: the redraw may
+    // come from a click handler of one of these very items.
     for (QGraphicsItem* child : _dyn->childItems()) {
         child->hide();
+        child->setParentItem(nullptr);
+        if (child->scene()) child->scene()->removeItem(child);
         if (QGraphicsObject* o = child->toGraphicsObject())
             o->deleteLater();
         else
@@ -484,12 +513,11 @@ void MatchScreen::_build_panels(const View& v) {
                   {"title", online ? text_of(seat_rec, "title") : ""},
                   {"ncol", online ? text_of(seat_rec, "color") : ""},
                   {"active", i == game->waiting_for() && !over},
-                  {"pl", pl},
                   {"hint", pl.souls_hint.empty() ? std::string("?") : pl.souls_hint},
                   {"w", r.width()},
                   {"h", r.height()}};
         auto* panel = new PlayerPanel(_dyn);
-        panel->setup(o);
+        panel->setup(o, pl);
         panel->setObjectName(QStringLiteral("panel:%1").arg(i));
         panel->setPos(r.topLeft());
         connect(panel, &PlayerPanel::clicked, this, [this](int seat) { _on_panel(seat); });
@@ -528,6 +556,7 @@ void MatchScreen::_build_column(const View& v, bool mine) {
     auto* pa_title =
         text_at(_dyn, QStringLiteral("PUNTOS DE ACCIÓN"), QRectF(COL_X, 790, 340, 30), 22, Art::pal("hueso"));
     (void)pa_title;
+    tip_at(_dyn, QRectF(COL_X, 790, 340, 30), term("pa"));
     for (int k = 0; k < std::max(2, pa); ++k) {
         auto* pip = Art::rect(QStringLiteral("ui_pa"), k < pa ? 0 : 1, _dyn);
         pip->setGeometry(COL_X + 44 * k, 826, 36, 36);
@@ -743,7 +772,8 @@ void MatchScreen::_update_hint(const View& v, bool mine) {
         else
             text = QStringLiteral("%1 está pensando...").arg(_jn(w));
     }
-    if (_hint_override.isEmpty() && v.pending.is_object() && v.pending.value("bell", false) == true)
+    if (_hint_override.isEmpty() && v.pending.is_object() && v.pending.contains("bell") &&
+        v.pending["bell"] == true)
         text = QStringLiteral("Suena el timbre: hay un Ataque boca abajo.");
     _hint_text->set_text(text);
     _hint_box->setVisible(!text.isEmpty());

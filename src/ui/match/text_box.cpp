@@ -51,14 +51,16 @@ void TextBox::set_outline(QColor c, double width) {
 }
 
 QSizeF TextBox::sizeHint(Qt::SizeHint which, const QSizeF& constraint) const {
-    if (which == Qt::MinimumSize) return {0, 0};
+    (void)constraint;
     if (which == Qt::MaximumSize) return {1e6, 1e6};
     const QFontMetricsF fm(_font);
     const int flags = _wrap > 0 ? Qt::TextWordWrap : 0;
     const double w = _wrap > 0 ? _wrap : 1e6;
     const QRectF r = fm.boundingRect(QRectF(0, 0, w, 1e6), flags, _text);
-    (void)constraint;
-    return {std::ceil(_wrap > 0 ? std::max(r.width(), 1.0) : r.width()) + 2, std::ceil(r.height()) + 2};
+    const double h = std::ceil(r.height()) + 2;
+    // In a layout the text never loses lines: its height is its minimum.
+    if (which == Qt::MinimumSize) return {0, h};
+    return {std::ceil(r.width()) + 2, h};
 }
 
 void TextBox::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
