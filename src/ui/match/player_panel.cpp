@@ -348,8 +348,8 @@ void PlayerPanel::build_texts(const Json& o, const Json& pl) {
         role = QStringLiteral("«%1»").arg(QString::fromStdString(title));
     else if (is_you)
         role = QStringLiteral("Eres tú (%1)").arg(bot ? QStringLiteral("bot") : QStringLiteral("humano"));
-    else if (o.contains("kind") && o["kind"].is_string())
-        role = QString::fromStdString(o["kind"].get<std::string>());
+    else if (const std::string kind = str(o, "kind"); !kind.empty())
+        role = QString::fromStdString(kind);
     else
         role = bot ? QStringLiteral("Bot") : QStringLiteral("Jugador");
     Label* role_l = label(role, 20, Art::pal("hueso"), this);
