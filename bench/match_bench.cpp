@@ -2,8 +2,9 @@
 // 1920 x 1080 window on an OpenGL viewport. Prints the time of one rebuild of
 // the table (`_refresh`) and of one full paint of the scene through the view
 // (the CRT shader included), separately, then both together, as the median,
-// the 95th percentile and the worst of N runs each. The bots are held still by
-// a slow shell clock, so every paint shows the same table.
+// the 95th percentile and the worst of N runs each. Between runs only the
+// items a rebuild threw away are deleted; no timer runs, so the bots wait and
+// every run shows the same table.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LIBGL_ALWAYS_SOFTWARE=1 match_bench [runs=200]
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,6 +41,7 @@ Figures time_of(int n, const std::function<void()>& f) {
         t.start();
         f();
         ms.push_back(t.nsecsElapsed() / 1e6);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)], ms.back()};
@@ -66,7 +68,6 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir user;
     qputenv("VESKO_USER_DIR", user.path().toUtf8());
-    qputenv("VESKO_TIME_SCALE", "10000");  // bots wait for hours: the table stays as dealt
     qputenv("ALSOFT_DRIVERS", "null");
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vesko"));
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
     view.show();
     Juice::start(&view);
     view.host().change_screen(QStringLiteral("match"));
-    spin(1500);  // the opening events and the first frames
+    spin(400);  // the opening events and the first frames
     auto* m = dynamic_cast<MatchScreen*>(view.host().current());
     if (!m || m->panels.size() != 6) {
         std::fprintf(stderr, "match_bench: the six-seat table did not open\n");

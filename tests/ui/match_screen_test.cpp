@@ -209,11 +209,19 @@ TEST_F(MatchScreenTest, HandOverHidesTheLastPersonAndIsOpaqueAtOnce) {
     ASSERT_TRUE(wait_until([&] { return shown("handover") != nullptr || !match(); }, 5000,
                            [&] {
                                if (shown("handover") && first.isNull()) {
+                                   // The screen alone: the kit's passing veils over the whole
+                                   // scene are not its own.
+                                   std::vector<QGraphicsItem*> others;
+                                   for (QGraphicsItem* i : view->design().items())
+                                       if (!i->parentItem() && i != match() && i->isVisible())
+                                           others.push_back(i);
+                                   for (QGraphicsItem* i : others) i->hide();
                                    first = QImage(1920, 1080, QImage::Format_ARGB32);
                                    first.fill(Qt::magenta);
                                    QPainter p(&first);
                                    view->design().render(&p, QRectF(0, 0, 1920, 1080),
                                                          QRectF(0, 0, 1920, 1080));
+                                   for (QGraphicsItem* i : others) i->show();
                                }
                            }));
     ASSERT_FALSE(first.isNull());
@@ -231,6 +239,21 @@ TEST_F(MatchScreenTest, HandOverHidesTheLastPersonAndIsOpaqueAtOnce) {
         for (QGraphicsItem* c : layer->childItems()) EXPECT_FALSE(c->isVisible());
     }
     EXPECT_EQ(match()->game->waiting_for(), 1);
+}
+
+TEST_F(MatchScreenTest, HandOverPutsTheNameOnALineOfItsOwn) {
+    MatchScreen* m = open(Json::array({seat(true), seat(true)}), 3);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(wait_until([&] { return shown("handover") != nullptr; }, 5000));
+    // "Pasa el dispositivo a" and the name on the line under it.
+    const QString name = char_name(m->seats, 0);
+    const auto titles = ScreenProbe::by_text(shown("handover"), "Pasa el dispositivo a\n" + name);
+    ASSERT_EQ(titles.size(), 1u);
+    std::map<double, QString> lines;
+    for (const PaintLog::Text& t : vesko::testing::record(*titles.front()).texts) lines[t.at.y()] += t.text;
+    ASSERT_EQ(lines.size(), 2u) << lines.begin()->second.toStdString();
+    EXPECT_EQ(lines.begin()->second.trimmed(), "Pasa el dispositivo a");
+    EXPECT_EQ(lines.rbegin()->second.trimmed(), name);
 }
 
 // While a bot decides, a person's hand takes no clicks; with two people at the
