@@ -11,6 +11,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
+#include <QPaintEvent>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -100,8 +101,17 @@ int main(int argc, char** argv) {
     }
 
     // One paint of the whole scene through the view, finished on the GPU.
+    // A one-pixel item that counts how often the view really paints.
+    struct Counter : QGraphicsItem {
+        int paints = 0;
+        QRectF boundingRect() const override { return {0, 0, 1, 1}; }
+        void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override { ++paints; }
+    };
+    auto* counter = new Counter;
+    view.design().addItem(counter);
     const auto paint = [&] {
-        view.viewport()->repaint();
+        QPaintEvent e(view.viewport()->rect());  // what a frame's update delivers
+        QApplication::sendEvent(view.viewport(), &e);
         if (gl && gl->context()) {
             gl->makeCurrent();
             gl->context()->functions()->glFinish();
@@ -118,11 +128,18 @@ int main(int argc, char** argv) {
         gl->doneCurrent();
     }
     print("rebuild (_refresh)", time_of(runs, [&] { m->_refresh(); }));
+    const int before = counter->paints;
     print("full scene paint", time_of(runs, paint));
+    std::printf("(the view painted %d times in %d paint runs)\n", counter->paints - before, runs);
     print("redraw (rebuild + paint)", time_of(runs, [&] {
               m->_refresh();
               paint();
           }));
+    if (crt) {
+        crt->hide();
+        print("full scene paint, CRT off", time_of(runs, paint));
+        crt->show();
+    }
     Juice::stop();
     return 0;
 }
