@@ -78,6 +78,7 @@ TEST_F(MatchScreenTest, BotsOnlyMatchEndsWithItsResultInTheRecord) {
     Cfg::tutorial_offered = false;  // no offer without exactly one person either
     std::vector<Event> log;
     int winner = -2, rounds = -1;
+    bool over_label = false;
     MatchScreen* m = open(Json::array({seat(false, "agresivo"), seat(false, "prudente"), seat(false)}), 5);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->viewer, 0);
@@ -92,10 +93,12 @@ TEST_F(MatchScreenTest, BotsOnlyMatchEndsWithItsResultInTheRecord) {
                                    log = s->game->log();
                                    winner = s->game->winner();
                                    rounds = s->game->round();
+                                   over_label = !ScreenProbe::by_text(s, "Partida terminada").empty();
                                }
                            }));
     const qint64 took = clock.elapsed();
     EXPECT_FALSE(saw_dialog);
+    EXPECT_TRUE(over_label);  // the turn label during the last 1.8 s
     EXPECT_FALSE(Cfg::tutorial_offered);
     EXPECT_EQ(switches, (std::vector<QString>{"match", "end"}));
     ASSERT_NE(winner, -2);
@@ -327,6 +330,50 @@ TEST_F(MatchScreenTest, ADoubleClickOnPassPassesOneTurnOnly) {
     spin(50);
     EXPECT_EQ(action_lines(0), before + 1);
     EXPECT_TRUE(log_lines().filter(QRegularExpression("^> j0 .*pass")).size() == 1);
+}
+
+// The turn label and the hint line say whose turn it is and what the viewer can do.
+TEST_F(MatchScreenTest, TurnLabelAndHintFollowTheDecidingSeat) {
+    qputenv("VESKO_TIME_SCALE", "1");  // a real 0.55 s bot pause to read the table in
+    MatchScreen* m = open(Json::array({seat(true), seat(false)}), 4);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(
+        wait_until([&] { return button("Pasar turno") && !button("Pasar turno")->disabled(); }, 5000));
+    const QString me = char_name(m->seats, 0), bot = char_name(m->seats, 1);
+    const int pa = m->game->pa();
+    EXPECT_FALSE(ScreenProbe::by_text(
+                     m, QStringLiteral("Turno de %1 (tú) · PA %2/%3").arg(me).arg(pa).arg(std::max(2, pa)))
+                     .empty());
+    bool play = false, casino = false, ability = false;
+    for (const Action& a : m->game->legal_actions()) {
+        play = play || a.type == "play";
+        casino = casino || a.type == "casino";
+        ability = ability || a.type == "ability";
+    }
+    const QString turn = !play && !casino && !ability ? "No te queda nada por hacer: pulsa «Pasar turno»."
+                         : !play && casino
+                             ? "No puedes usar ninguna carta: puedes ir al Casino o pasar el turno."
+                             : "Es tu turno: elige una carta de tu mano";
+    const bool tip = turn.startsWith("Es tu turno");
+    EXPECT_FALSE(ScreenProbe::by_text(m, tip ? turn + " (pasa el ratón para ver qué hace)." : turn).empty());
+    EXPECT_EQ(m->ui_nodes.count("casino") > 0, casino);
+    if (tip) {
+        Cfg::tips = false;
+        m->_refresh();
+        EXPECT_FALSE(ScreenProbe::by_text(m, turn + ".").empty());
+        Cfg::tips = true;
+    }
+    click(button("Pasar turno"));
+    ASSERT_TRUE(wait_until([&] { return m->game->waiting_for() == 1; }, 2000));
+    spin(50);
+    ASSERT_EQ(m->game->waiting_for(), 1);
+    EXPECT_FALSE(ScreenProbe::by_text(m, bot + " está pensando...").empty());
+    EXPECT_TRUE(button("Pasar turno")->disabled());
+    const int bot_pa = m->game->pa();
+    EXPECT_FALSE(
+        ScreenProbe::by_text(
+            m, QStringLiteral("Turno de %1 · PA %2/%3").arg(bot).arg(bot_pa).arg(std::max(2, bot_pa)))
+            .empty());
 }
 
 // ---- the tutorial offer ----
