@@ -209,6 +209,54 @@ TEST_F(MatchSmoke, RandomClicksFinishWholeMatches) {
     }
 }
 
+TEST_F(MatchSmoke, EscapeCancelsACardDialogAndADoublePassPassesOnce) {
+    open(Json::array(
+        {{{"human", true}, {"style", "equilibrado"}}, {{"human", false}, {"style", "prudente"}}}));
+    MatchScreen* m = match();
+    QElapsedTimer t;
+    t.start();
+    const auto my_turn = [&] { return m->game->waiting_for() == 0 && m->game->pending().empty(); };
+    while (!my_turn() && t.elapsed() < 5000) spin(10);
+    spin(50);
+    ASSERT_TRUE(my_turn());
+    // A card with a legal play opens the dialog; Escape takes it back.
+    QString playable;
+    for (const Action& a : m->game->legal_actions())
+        if (a.type == "play" && a.card) playable = QString::fromStdString(*a.card);
+    ASSERT_FALSE(playable.isEmpty());
+    {
+        QGraphicsItem* card = m->ui_nodes.at(QStringLiteral("card:") + playable);
+        pointer->click(centre_of(card));
+        spin(60);
+        QGraphicsItem* dialog = ScreenProbe::by_name(m, QStringLiteral("choice"));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(m->busy);
+        pointer->key(Qt::Key_Escape);
+        spin(60);
+        EXPECT_FALSE(m->busy);
+        EXPECT_TRUE(my_turn());
+    }
+    const auto count_turns = [&] {
+        int k = 0;
+        for (const Event& e : m->game->log())
+            if (text_of(*e, "t") == "turn" && int_of(*e, "player", -1) == 0) ++k;
+        return k;
+    };
+    const int before = count_turns();
+    QGraphicsItem* pass = ScreenProbe::by_name(m, QStringLiteral("pass"));
+    ASSERT_NE(pass, nullptr);
+    const QPointF at = centre_of(pass);
+    pointer->click(at);
+    pointer->click(at);
+    spin(20);
+    pointer->click(at);
+    // Wait for the person's next turn: exactly one pass went through.
+    t.restart();
+    while (!my_turn() && !m->game->is_over() && t.elapsed() < 5000) spin(10);
+    ASSERT_FALSE(m->game->is_over());
+    EXPECT_EQ(count_turns(), before + 1);
+}
+
 TEST_F(MatchSmoke, GarbleIsFixedAndKeepsSpaces) {
     const QString t = QStringLiteral("Haz 2 de daño a un rival.");
     const QString g = MatchScreen::garble(t);

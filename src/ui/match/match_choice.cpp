@@ -68,54 +68,54 @@ constexpr double LIST_MAX_H = 640;
 QString MatchScreen::_label(const Action& a) const {
     const auto seat_name = [this](int s) {
         QString n = _jn(s);
-        if (!_is_human(s)) n += QString::fromUtf8(" (bot)");
+        if (!_is_human(s)) n += QStringLiteral(" (bot)");
         return n;
     };
     const Json extra = a.extra.value_or(Json::object());
     QString out;
-    if (a.type == "pass") return QString::fromUtf8("Pasar turno");
-    if (a.type == "decline") return QString::fromUtf8("No reaccionar");
+    if (a.type == "pass") return QStringLiteral("Pasar turno");
+    if (a.type == "decline") return QStringLiteral("No reaccionar");
     if (a.type == "play") {
         out = card_name(a.card.value_or(""));
         if (extra.contains("as") && extra["as"].is_string())
-            out += QString::fromUtf8(" boca abajo, declarada como %1")
+            out += QStringLiteral(" boca abajo, declarada como %1")
                        .arg(card_name(extra["as"].get<std::string>()));
     } else if (a.type == "react") {
-        out = QString::fromUtf8("Usar ") + card_name(a.card.value_or(""));
+        out = QStringLiteral("Usar ") + card_name(a.card.value_or(""));
     } else if (a.type == "casino") {
-        out = QString::fromUtf8("Casino: ") + game_name(a.game.value_or(""));
-        out += a.target ? QString::fromUtf8(" contra ") + seat_name(*a.target)
-                        : QString::fromUtf8(" contra el Tallador");
+        out = QStringLiteral("Casino: ") + game_name(a.game.value_or(""));
+        out += a.target ? QStringLiteral(" contra ") + seat_name(*a.target)
+                        : QStringLiteral(" contra el Tallador");
         return out;
     } else if (a.type == "ability") {
-        if (!a.target) return QString::fromUtf8("Crear espejismo");
+        if (!a.target) return QStringLiteral("Crear espejismo");
         const View v = game->view(std::max(viewer, 0));
         const int me = std::clamp(v.me, 0, std::max(0, int(v.players.size()) - 1));
         const auto* ab = me < int(v.players.size()) ? Avatar::ability(v.players[me].char_id) : nullptr;
-        return (ab ? qs(ab->first) : QString::fromUtf8("Habilidad")) + QString::fromUtf8(" contra ") +
+        return (ab ? qs(ab->first) : QStringLiteral("Habilidad")) + QStringLiteral(" contra ") +
                seat_name(*a.target);
     } else if (a.type == "choose" || a.type == "side") {
         const std::string kind = text_of(game->pending(), "kind");
         const Json v = a.value.value_or(Json());
-        if (a.type == "side") out = QString::fromUtf8("Apuesta lateral: ");
+        if (a.type == "side") out = QStringLiteral("Apuesta lateral: ");
         if (v.is_string()) {
             const std::string s = v.get<std::string>();
             if (kind == "gulag" && s == "morir") {
-                out += QString::fromUtf8("No apostar (quedas eliminado)");
+                out += QStringLiteral("No apostar (quedas eliminado)");
             } else if (kind == "gulag" && s.size() == 6 && s.rfind("gulag", 0) == 0 && s[5] >= '1' &&
                        s[5] <= '3') {
                 const int k = s[5] - '0';
-                out += QString::fromUtf8("Apostar %1 sentido%2: %3 % de volver")
+                out += QStringLiteral("Apostar %1 sentido%2: %3 % de volver")
                            .arg(k)
-                           .arg(k == 1 ? QString() : QString::fromUtf8("s"))
+                           .arg(k == 1 ? QString() : QStringLiteral("s"))
                            .arg(int(std::lround(GULAG_ODDS[k - 1] * 100)));
             } else if (const CardDef* d = Cards::def(s)) {
                 if (kind == "bola" || kind == "cuervo")
                     out += qs(d->name);
                 else
-                    out += QString::fromUtf8("%1 (poder %2)").arg(qs(d->name)).arg(std::max(0, d->power));
+                    out += QStringLiteral("%1 (poder %2)").arg(qs(d->name)).arg(std::max(0, d->power));
             } else if (CardText::PART_NAME.contains(s)) {
-                out += QString::fromUtf8("Apostar ") + sense_name(s);
+                out += QStringLiteral("Apostar ") + sense_name(s);
             } else if (const auto* c = CHOICES.find(s)) {
                 out += qs(*c);
             } else {
@@ -124,7 +124,7 @@ QString MatchScreen::_label(const Action& a) const {
                 out += t;
             }
         } else if (v.is_object() && v.contains("bid") && v.contains("face")) {
-            out += QString::fromUtf8("Pujo ") +
+            out += QStringLiteral("Pujo ") +
                    QString::fromStdString(CasinoText::bid_phrase(int_of(v, "bid", 0), int_of(v, "face", 0)));
         } else if (v.is_object()) {
             out += QString::fromStdString(CasinoText::bet_label(v));
@@ -134,42 +134,42 @@ QString MatchScreen::_label(const Action& a) const {
             out += text_form(v);
         }
         if (a.bet && v.is_string())
-            out += QString::fromUtf8(" · ") + QString::fromStdString(CasinoText::bet_label(*a.bet));
+            out += QStringLiteral(" · ") + QString::fromStdString(CasinoText::bet_label(*a.bet));
     } else {
         out = QString::fromStdString(a.type);
     }
     // The details that tell one variant from another.
-    if (a.with) out += QString::fromUtf8(" + ") + card_name(*a.with);
-    if (a.meta) out += QString::fromUtf8(" + ") + card_name(*a.meta);
-    if (a.target) out += QString::fromUtf8(" contra ") + seat_name(*a.target);
+    if (a.with) out += QStringLiteral(" + ") + card_name(*a.with);
+    if (a.meta) out += QStringLiteral(" + ") + card_name(*a.meta);
+    if (a.target) out += QStringLiteral(" contra ") + seat_name(*a.target);
     if (a.part) {
         if (a.card && *a.card == "llave")
-            out += QString::fromUtf8(" (recuperar %1)").arg(sense_name(*a.part));
+            out += QStringLiteral(" (recuperar %1)").arg(sense_name(*a.part));
         else
-            out += QString::fromUtf8(" (apuestas %1)").arg(sense_name(*a.part));
+            out += QStringLiteral(" (apuestas %1)").arg(sense_name(*a.part));
     }
-    if (a.game && a.type != "casino") out += QString::fromUtf8(" · en el Casino: ") + game_name(*a.game);
+    if (a.game && a.type != "casino") out += QStringLiteral(" · en el Casino: ") + game_name(*a.game);
     for (auto it = extra.begin(); it != extra.end(); ++it) {
         const std::string& k = it.key();
         const Json& v = it.value();
         if (k == "as") continue;
         if (k == "game" && v.is_string())
-            out += QString::fromUtf8(" · en el Casino: ") + game_name(v.get<std::string>());
+            out += QStringLiteral(" · en el Casino: ") + game_name(v.get<std::string>());
         else if (k == "foe" && v.is_number_integer())
-            out += QString::fromUtf8(" · contra ") + seat_name(v.get<int>());
+            out += QStringLiteral(" · contra ") + seat_name(v.get<int>());
         else if (k == "new" && v.is_string())
-            out += QString::fromUtf8(" · cambiar a ") + sense_name(v.get<std::string>());
+            out += QStringLiteral(" · cambiar a ") + sense_name(v.get<std::string>());
         else if (k == "part" && v.is_string())
-            out += QString::fromUtf8(" · ") + sense_name(v.get<std::string>());
+            out += QStringLiteral(" · ") + sense_name(v.get<std::string>());
         else if (k == "die" && v.is_number_integer())
-            out += QString::fromUtf8(" · dado %1").arg(v.get<int>() + 1);
+            out += QStringLiteral(" · dado %1").arg(v.get<int>() + 1);
         else if (k == "value" && v.is_number_integer())
-            out += QString::fromUtf8(" · poner un %1").arg(v.get<int>());
+            out += QStringLiteral(" · poner un %1").arg(v.get<int>());
         else if (k == "dir" && v.is_number())
-            out += v.get<double>() < 0 ? QString::fromUtf8(" · bola a la izquierda")
-                                       : QString::fromUtf8(" · bola a la derecha");
+            out += v.get<double>() < 0 ? QStringLiteral(" · bola a la izquierda")
+                                       : QStringLiteral(" · bola a la derecha");
         else
-            out += QString::fromUtf8(" · %1: %2").arg(QString::fromStdString(k), text_form(v));
+            out += QStringLiteral(" · %1: %2").arg(QString::fromStdString(k), text_form(v));
     }
     return out;
 }
@@ -177,7 +177,7 @@ QString MatchScreen::_label(const Action& a) const {
 Task<Json> MatchScreen::_ask(QString title, std::vector<std::pair<QString, Json>> options, bool cancel,
                              QString explanation) {
     Modal m = Ui::modal_root(780);
-    m.root->setObjectName(QString::fromUtf8("choice"));
+    m.root->setObjectName(QStringLiteral("choice"));
     if (!title.isEmpty()) m.vb->add(new TextBox(title, 34, Art::pal("amarillo"), 740));
     if (!explanation.isEmpty()) m.vb->add(new TextBox(explanation, 22, Art::pal("hueso"), 740));
     const bool grid = int(options.size()) >= GRID_FROM;
@@ -198,8 +198,8 @@ Task<Json> MatchScreen::_ask(QString title, std::vector<std::pair<QString, Json>
         m.vb->add(box);
     }
     if (cancel) {
-        auto* c = Ui::button(QString::fromUtf8("Cancelar"),
-                             QString::fromUtf8("Vuelve atrás sin hacer nada (Esc)."), 24, 52);
+        auto* c = Ui::button(QStringLiteral("Cancelar"), QStringLiteral("Vuelve atrás sin hacer nada (Esc)."),
+                             24, 52);
         m.vb->add(c);
         connect(c, &ButtonBase::pressed, this, [this] { _choice.send(Json()); });
     }
@@ -224,7 +224,7 @@ Task<std::optional<Action>> MatchScreen::_pick_action(std::vector<Action> action
     for (std::size_t i = 0; i < actions.size(); ++i) {
         QString text = _label(actions[i]);
         // Two variants that read alike still get buttons of their own.
-        if (const int k = seen[text]++; k > 0) text += QString::fromUtf8(" (%1)").arg(k + 1);
+        if (const int k = seen[text]++; k > 0) text += QStringLiteral(" (%1)").arg(k + 1);
         options.emplace_back(text, Json(int(i)));
     }
     const Json v = co_await _ask(title, std::move(options), cancel, QString());
@@ -243,27 +243,26 @@ QString MatchScreen::_pending_title(const Json& pend) const {
     };
     const QString card = card_name(text_of(pend, "card"));
     if (kind == "reaction")
-        return QString::fromUtf8("%1 te ataca con %2 (%3). ¿Reaccionas?")
+        return QStringLiteral("%1 te ataca con %2 (%3). ¿Reaccionas?")
             .arg(_jn(int_of(pend, "src", 0)), card)
             .arg(int_of(pend, "amount", 0));
-    if (kind == "pulso") return QString::fromUtf8("Pulso: elige una carta boca abajo (Ataque o Defensa).");
+    if (kind == "pulso") return QStringLiteral("Pulso: elige una carta boca abajo (Ataque o Defensa).");
     if (kind == "alianza")
-        return QString::fromUtf8("%1 te propone la Alianza «%2». Hipotecas la misma parte.")
-            .arg(from(), card);
+        return QStringLiteral("%1 te propone la Alianza «%2». Hipotecas la misma parte.").arg(from(), card);
     if (kind == "duda")
-        return QString::fromUtf8("%1 juega una carta boca abajo y dice que es «%2». ¿Dudas?")
+        return QStringLiteral("%1 juega una carta boca abajo y dice que es «%2». ¿Dudas?")
             .arg(from(), card_name(text_of(pend, "as", text_of(pend, "card"))));
     if (kind == "testigo")
-        return QString::fromUtf8("%1 juega una Habilidad de Pacto. ¿La anulas con Testigo Mudo?").arg(from());
-    if (kind == "gulag") return QString::fromUtf8("Has caído al Gulag. ¿Qué apuestas para volver?");
-    if (kind == "bola") return QString::fromUtf8("Bola de Cristal: ¿con qué carta te quedas?");
+        return QStringLiteral("%1 juega una Habilidad de Pacto. ¿La anulas con Testigo Mudo?").arg(from());
+    if (kind == "gulag") return QStringLiteral("Has caído al Gulag. ¿Qué apuestas para volver?");
+    if (kind == "bola") return QStringLiteral("Bola de Cristal: ¿con qué carta te quedas?");
     if (kind == "cuervo")
-        return QString::fromUtf8("Ojo del Cuervo: ¿qué carta le quitas a %1?")
+        return QStringLiteral("Ojo del Cuervo: ¿qué carta le quitas a %1?")
             .arg(_jn(int_of(pend, "target", 0)));
     if (kind == "choose_part")
-        return QString::fromUtf8("%1 te reta con «%2». ¿Qué parte apuestas?").arg(from(), card);
-    if (kind == "casino") return QString::fromUtf8("Casino: ") + game_name(text_of(pend, "game"));
-    return QString::fromUtf8("Decide");
+        return QStringLiteral("%1 te reta con «%2». ¿Qué parte apuestas?").arg(from(), card);
+    if (kind == "casino") return QStringLiteral("Casino: ") + game_name(text_of(pend, "game"));
+    return QStringLiteral("Decide");
 }
 
 Task<Action> MatchScreen::_human_action(int p) {
@@ -304,7 +303,7 @@ void MatchScreen::_on_card(const QString& card, const QString& key) {
         _refresh();
         const std::string id = card.toStdString();
         _flash_hint(
-            QString::fromUtf8("%1: %2").arg(card_name(id), QString::fromStdString(CardText::info(id).text)));
+            QStringLiteral("%1: %2").arg(card_name(id), QString::fromStdString(CardText::info(id).text)));
         return;
     }
     routines().start(_card_flow(card, key));
@@ -324,7 +323,7 @@ Routine MatchScreen::_card_flow(QString card, QString key) {
     const auto chosen = co_await _pick_action(actions, card_name(card.toStdString()), true);
     busy = false;
     if (_quit || !chosen) co_return;
-    Sfx::play(QString::fromUtf8("carta"));
+    Sfx::play(QStringLiteral("carta"));
     _send_pick(*chosen);
 }
 
@@ -333,7 +332,7 @@ Routine MatchScreen::_list_flow(std::vector<Action> actions, QString title) {
     const auto chosen = co_await _pick_action(std::move(actions), title, true);
     busy = false;
     if (_quit || !chosen) co_return;
-    Sfx::play(QString::fromUtf8("carta"));
+    Sfx::play(QStringLiteral("carta"));
     _send_pick(*chosen);
 }
 
@@ -348,7 +347,7 @@ void MatchScreen::_on_casino() {
     for (const Action& a : game->legal_actions())
         if (a.type == "casino") bets.push_back(a);
     if (bets.empty()) return;
-    routines().start(_list_flow(std::move(bets), QString::fromUtf8("Apuesta 1 alma en el Casino")));
+    routines().start(_list_flow(std::move(bets), QStringLiteral("Apuesta 1 alma en el Casino")));
 }
 
 void MatchScreen::_on_ability() {
@@ -357,7 +356,7 @@ void MatchScreen::_on_ability() {
     for (const Action& a : game->legal_actions())
         if (a.type == "ability") uses.push_back(a);
     if (uses.empty()) return;
-    routines().start(_list_flow(std::move(uses), QString::fromUtf8("Habilidad")));
+    routines().start(_list_flow(std::move(uses), QStringLiteral("Habilidad")));
 }
 
 void MatchScreen::_on_panel(int seat) {

@@ -60,7 +60,7 @@ bool flag(const Json& rec, const char* key) {
 
 }  // namespace
 
-MatchScreen::MatchScreen() : Screen(QString::fromUtf8("match")) {
+MatchScreen::MatchScreen() : Screen(QStringLiteral("match")) {
     setFlag(ItemIsFocusable);
     Cfg::load_prefs();
     seats = Cfg::seats.is_array() ? Cfg::seats : Json::array();
@@ -139,7 +139,7 @@ void MatchScreen::_build_layers() {
     _dyn = new Stage(this, 2);
     _build_hud();
     casino_layer = new Stage(this, 5);
-    casino_layer->setObjectName(QString::fromUtf8("casino_layer"));
+    casino_layer->setObjectName(QStringLiteral("casino_layer"));
     fx_layer = new Stage(this, 6);
     _info_layer = new Stage(this, 7);
     _modal_layer = new Stage(this, 8);
@@ -152,7 +152,7 @@ void MatchScreen::_build_layers() {
     cursor_layer->setAcceptedMouseButtons(Qt::NoButton);
     cursor_layer->setZValue(Layer::FAKE_CURSOR);
     _cursor_layer = cursor_layer;
-    _cursor = Art::rect(QString::fromUtf8("ui_cursor"), 0, cursor_layer);
+    _cursor = Art::rect(QStringLiteral("ui_cursor"), 0, cursor_layer);
     _cursor->resize(48, 48);
     _cursor->hide();
     _exit_layer = new Stage(this, Layer::EXIT_DIALOG);
@@ -265,7 +265,7 @@ Task<> MatchScreen::_enter_human(int p) {
         _hint_box->hide();
 
         Modal m = Ui::modal_root(760);
-        m.root->setObjectName(QString::fromUtf8("handover"));
+        m.root->setObjectName(QStringLiteral("handover"));
         // The dimmer fades in when the dialog enters; this backdrop ignores that
         // fade, so no frame ever shows the table through it.
         const auto kids = m.root->childItems();
@@ -275,12 +275,12 @@ Task<> MatchScreen::_enter_human(int p) {
         backdrop->setPen(Qt::NoPen);
         backdrop->setAcceptedMouseButtons(Qt::NoButton);
         auto* title =
-            Ui::label(QString::fromUtf8("Pasa el dispositivo a\n%1").arg(_jn(p)), 40, Art::pal("amarillo"));
+            Ui::label(QStringLiteral("Pasa el dispositivo a\n%1").arg(_jn(p)), 40, Art::pal("amarillo"));
         m.vb->add(title, Qt::AlignHCenter);
-        m.vb->add(Ui::label(QString::fromUtf8("Para que nadie vea las cartas de los demás."), 22,
-                            Art::pal("ceniza")),
-                  Qt::AlignHCenter);
-        auto* go = Ui::button(QString::fromUtf8("Soy %1: mostrar mi mano").arg(_jn(p)), QString(), 28, 64);
+        m.vb->add(
+            Ui::label(QStringLiteral("Para que nadie vea las cartas de los demás."), 22, Art::pal("ceniza")),
+            Qt::AlignHCenter);
+        auto* go = Ui::button(QStringLiteral("Soy %1: mostrar mi mano").arg(_jn(p)), QString(), 28, 64);
         m.vb->add(go);
         connect(go, &ButtonBase::pressed, this, [this] { _choice.send(Json(true)); });
         m.root->setParentItem(_modal_layer);
@@ -302,18 +302,18 @@ Task<> MatchScreen::_offer_tutorial() {
     Cfg::save_prefs();
     busy = true;
     std::vector<std::pair<QString, Json>> options;
-    options.emplace_back(QString::fromUtf8("Sí, partida guiada"), Json(true));
-    options.emplace_back(QString::fromUtf8("No, ya sé jugar"), Json(false));
+    options.emplace_back(QStringLiteral("Sí, partida guiada"), Json(true));
+    options.emplace_back(QStringLiteral("No, ya sé jugar"), Json(false));
     const Json v = co_await _ask(
-        QString::fromUtf8("¿Quieres aprender a jugar?"), std::move(options), false,
-        QString::fromUtf8(
+        QStringLiteral("¿Quieres aprender a jugar?"), std::move(options), false,
+        QStringLiteral(
             "Es una partida corta contra bots que te explica cada cosa paso a paso. Siempre puedes "
             "empezarla desde el título («Aprender a jugar») y saltarla cuando quieras."));
     busy = false;
     if (_quit) co_return;
     if (v == Json(true)) {
         Cfg::tutorial = true;
-        _switch(QString::fromUtf8("match"));
+        _switch(QStringLiteral("match"));
     }
 }
 
@@ -337,7 +337,7 @@ void MatchScreen::_finish() {
         }
     }
     Cfg::result = {{"winner", game->winner()}, {"stats", stats}, {"rounds", game->round()}};
-    _switch(QString::fromUtf8("end"));
+    _switch(QStringLiteral("end"));
 }
 
 bool MatchScreen::_switch(const QString& name) {
@@ -352,15 +352,14 @@ bool MatchScreen::_switch(const QString& name) {
 void MatchScreen::_on_exit() {
     if (_exit_dialog) return;
     Modal m = Ui::modal_root(780);
-    m.root->setObjectName(QString::fromUtf8("exit_dialog"));
-    m.vb->add(Ui::label(QString::fromUtf8("¿Salir de la partida?"), 34, Art::pal("amarillo")),
-              Qt::AlignHCenter);
-    m.vb->add(Ui::label(
-        online ? QString::fromUtf8("Un bot jugará por ti el resto de la partida y no podrás volver.")
-               : QString::fromUtf8("La partida se perderá y volverás al título."),
-        24, Art::pal("hueso"), true, 740));
-    auto* leave = Ui::button(QString::fromUtf8("Salir de la partida"), QString(), 28, 62);
-    auto* stay = Ui::button(QString::fromUtf8("Seguir jugando"), QString(), 26, 56);
+    m.root->setObjectName(QStringLiteral("exit_dialog"));
+    m.vb->add(Ui::label(QStringLiteral("¿Salir de la partida?"), 34, Art::pal("amarillo")), Qt::AlignHCenter);
+    m.vb->add(
+        Ui::label(online ? QStringLiteral("Un bot jugará por ti el resto de la partida y no podrás volver.")
+                         : QStringLiteral("La partida se perderá y volverás al título."),
+                  24, Art::pal("hueso"), true, 740));
+    auto* leave = Ui::button(QStringLiteral("Salir de la partida"), QString(), 28, 62);
+    auto* stay = Ui::button(QStringLiteral("Seguir jugando"), QString(), 26, 56);
     m.vb->add(leave);
     m.vb->add(stay);
     connect(leave, &ButtonBase::pressed, this, [this] { _leave_match(); });
@@ -391,7 +390,7 @@ void MatchScreen::_leave_match() {
     for (QGraphicsItem* child : casino_layer->childItems()) delete child;
     Cfg::online = false;
     Cfg::tutorial = false;
-    if (ScreenHost* host = host_of(this)) host->change_screen(QString::fromUtf8("title"));
+    if (ScreenHost* host = host_of(this)) host->change_screen(QStringLiteral("title"));
 }
 
 void MatchScreen::_on_frame() {
