@@ -1,6 +1,5 @@
 #include "ui/match/player_panel.h"
 
-#include <QGraphicsSimpleTextItem>
 #include <QSignalSpy>
 
 #include "core/avatar.h"

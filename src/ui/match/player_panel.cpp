@@ -240,7 +240,6 @@ std::vector<ChipSpec> chips_of(const Json& pl, bool you) {
 
 PlayerPanel::PlayerPanel(QGraphicsItem* parent) : QGraphicsWidget(parent) {
     setAcceptedMouseButtons(Qt::AllButtons);
-    setFlag(ItemHasNoContents, false);
 }
 
 PlayerPanel::~PlayerPanel() = default;

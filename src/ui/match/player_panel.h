@@ -62,7 +62,8 @@ class TipArea : public QGraphicsWidget {
     bool _hover = false;
 };
 
-// The panel's own painted frame, a separate item so that its pulse tints only it.
+// A pixel frame drawn as its own item (the panel frame, the sense frames), so
+// that the panel frame's pulse tints the frame alone.
 class PanelFrame : public QGraphicsObject, public Tintable {
     Q_OBJECT
     Q_PROPERTY(QVector3D tint READ tint WRITE set_tint)
