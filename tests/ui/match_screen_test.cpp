@@ -17,6 +17,7 @@
 #include "paint_log.h"
 #include "ui/kit/art.h"
 #include "ui/kit/mixer.h"
+#include "ui/match/player_panel.h"
 #include "ui/match/text_box.h"
 #include "ui/shell/layers.h"
 
@@ -429,6 +430,10 @@ TEST_F(MatchScreenTest, AcceptingTheOfferStartsTheGuidedMatch) {
     for (const ViewPlayer& p : t->game->view(0).players) EXPECT_EQ(p.char_id, "");
     spin(200);
     EXPECT_FALSE(button("Sí, partida guiada"));
+    // Seat 0 starts with the tutorial hand, in its order.
+    std::vector<QString> hand;
+    for (QGraphicsItem* c : hand_cards()) hand.push_back(name_of(c).mid(5));
+    EXPECT_EQ(hand, (std::vector<QString>{"garra", "caliz", "sangrefresca", "dadocargado", "escudo"}));
 }
 
 // ---- leaving ----
@@ -537,6 +542,12 @@ TEST_F(MatchScreenTest, SixSeatsLayOutTheRowAndTheHand) {
     EXPECT_EQ(m->seat_center(0), QPointF(18 + 216, 800 + 123));
     EXPECT_EQ(m->seat_center(9), QPointF(960, 500));
     EXPECT_EQ(m->hand_origin(), QPointF(1000, 924));
+    // Named rectangles for the tutorial's ring: the first other seat's panel, the law panel, none.
+    ASSERT_NE(m->panel_of(1), nullptr);
+    EXPECT_EQ(m->ui_rect("panel_other"), m->panel_of(1)->sceneBoundingRect());
+    EXPECT_EQ(m->ui_rect("law"), QRectF(18, 76, 450, 150));
+    EXPECT_TRUE(m->ui_rect("no_such_thing").isEmpty());
+    EXPECT_EQ(m->panel_of(7), nullptr);
     // Hand spacing at every redraw of the match, whatever the hand size.
     std::set<int> sizes;
     QString failure;
@@ -659,6 +670,18 @@ TEST_F(MatchScreenTest, WithoutEyesTheFirstClickReadsACardAndTheSecondPlaysIt) {
     EXPECT_TRUE(m->revealed.begin()->endsWith(":" + id));
     click(shown("card:" + id));
     ASSERT_TRUE(wait_until([&] { return shown("choice") != nullptr; }, 2000));
+    // Escape backs out of the card's dialog; the card stays read until the next decision.
+    ASSERT_TRUE(button("Cancelar"));
+    spin(30);
+    pointer->key(Qt::Key_Escape);
+    ASSERT_TRUE(wait_until([&] { return !shown("choice") && !m->busy; }, 2000));
+    EXPECT_EQ(m->revealed.size(), 1u);
+    EXPECT_EQ(m->game->waiting_for(), 0);
+    click(button("Pasar turno"));
+    ASSERT_TRUE(wait_until([&] { return m->game->waiting_for() == 1; }, 2000));
+    ASSERT_TRUE(wait_until([&] { return m->game->waiting_for() == 0; }, 5000));
+    spin(30);
+    EXPECT_TRUE(m->revealed.empty());
 }
 
 // The garbled rules text of a card that a viewer without eyes hovers: the
