@@ -274,8 +274,10 @@ Task<> MatchScreen::_enter_human(int p) {
         backdrop->setBrush(Art::pal("cripta"));
         backdrop->setPen(Qt::NoPen);
         backdrop->setAcceptedMouseButtons(Qt::NoButton);
+        // Two lines, the name under the request: a text box keeps the break.
         auto* title =
-            Ui::label(QStringLiteral("Pasa el dispositivo a\n%1").arg(_jn(p)), 40, Art::pal("amarillo"));
+            new TextBox(QStringLiteral("Pasa el dispositivo a\n%1").arg(_jn(p)), 40, Art::pal("amarillo"));
+        title->set_align(Qt::AlignCenter);
         m.vb->add(title, Qt::AlignHCenter);
         m.vb->add(
             Ui::label(QStringLiteral("Para que nadie vea las cartas de los demás."), 22, Art::pal("ceniza")),
