@@ -27,6 +27,12 @@ inline Json seat(bool human, const char* style = "equilibrado", int av = -1) {
     return s;
 }
 
+// The display name of a local seat: its character's name.
+inline QString char_name(const Json& seats, int i) {
+    const std::string_view n = Avatar::name_of(Avatar::of_seats(seats)[i]);
+    return QString::fromUtf8(n.data(), int(n.size()));
+}
+
 // Every item under `root` (root included) that `keep` accepts.
 inline std::vector<QGraphicsItem*> items_under(QGraphicsItem* root,
                                                const std::function<bool(QGraphicsItem*)>& keep) {
