@@ -311,6 +311,27 @@ TEST_F(MatchScreenTest, ADoubleClickOnPassPassesOneTurnOnly) {
     EXPECT_TRUE(log_lines().filter(QRegularExpression("^> j0 .*pass")).size() == 1);
 }
 
+// While a batch of events plays, turn clicks (pass, a card) do nothing at all.
+TEST_F(MatchScreenTest, TurnClicksDuringPlaybackDoNothing) {
+    MatchScreen* m = open(Json::array({seat(true), seat(false)}), 4);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(
+        wait_until([&] { return button("Pasar turno") && !button("Pasar turno")->disabled(); }, 5000));
+    const int before = action_lines(0);
+    m->animating = true;  // as the event playback holds it
+    click(button("Pasar turno"));
+    ASSERT_FALSE(hand_cards().empty());
+    click(hand_cards().front());
+    spin(60);
+    EXPECT_EQ(action_lines(0), before);
+    EXPECT_FALSE(shown("choice"));
+    EXPECT_FALSE(m->busy);
+    // Once the playback is over the same click passes.
+    m->animating = false;
+    click(button("Pasar turno"));
+    ASSERT_TRUE(wait_until([&] { return action_lines(0) == before + 1; }, 3000));
+}
+
 // ---- the tutorial offer ----
 
 TEST_F(MatchScreenTest, TheTutorialIsOfferedOncePerSettingsFile) {
