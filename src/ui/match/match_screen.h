@@ -28,15 +28,11 @@
 #include "ui/shell/routine.h"
 #include "ui/shell/screen.h"
 
-class QGraphicsRectItem;
-class QGraphicsSimpleTextItem;
 class QTimer;
 
 namespace vesko {
 
 class ArtRect;
-class Button;
-class Label;
 class ModalRoot;
 class PlayerPanel;
 class TextBox;

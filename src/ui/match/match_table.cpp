@@ -207,11 +207,11 @@ void MatchScreen::_build_hud() {
     _hint_text = hint;
 
     // Buttons of the top right corner, right-aligned.
-    struct Spec {
+    struct HudButton {
         QString text, tip;
         std::function<void()> press;
     };
-    const std::vector<Spec> specs = {
+    const std::vector<HudButton> buttons = {
         {QStringLiteral("Detalles"),
          QStringLiteral("Muestra u oculta datos avanzados: mazo, descarte, sentidos hipotecados."),
          [this] { _details_panel->setVisible(!_details_panel->isVisible()); }},
@@ -224,7 +224,7 @@ void MatchScreen::_build_hud() {
          [this] { _on_exit(); }},
     };
     double right = W - 12;
-    for (auto it = specs.rbegin(); it != specs.rend(); ++it) {
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
         auto* b = Ui::button(it->text, it->tip, 24, 46);
         b->setParentItem(_hud);
         b->setFocusPolicy(Qt::NoFocus);
