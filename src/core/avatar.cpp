@@ -130,11 +130,17 @@ std::vector<int> Avatar::of_seats(const Json& seats) {
             const Json av = s.is_object() ? s.value("av", Json(-1)) : Json(-1);
             const double w = av.is_number() ? av.get<double>() : -1.0;
             wants.push_back(w >= 0 && w < CHARS ? int(w) : -1);  // also keeps huge numbers out of int
-            const Json h = s.is_object() ? s.value("human", Json(false)) : Json(false);
-            humans.push_back(h.is_boolean() ? h.get<bool>() : (h.is_number() && h.get<double>() != 0));
+            humans.push_back(is_human(s));
         }
     }
     return assign(wants, humans);
+}
+
+bool Avatar::is_human(const Json& seat) {
+    if (!seat.is_object()) return false;
+    const auto it = seat.find("human");
+    if (it == seat.end()) return false;
+    return it->is_boolean() ? it->get<bool>() : (it->is_number() && it->get<double>() != 0);
 }
 
 }  // namespace vesko

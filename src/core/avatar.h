@@ -40,6 +40,8 @@ struct Avatar {
     static std::vector<int> assign(const std::vector<int>& wants, const std::vector<bool>& humans);
     // assign() over seat records (`av` as a whole number, missing -1; `human`, missing false).
     static std::vector<int> of_seats(const Json& seats);
+    // Whether a seat record is a person's: its `human` is true or a non-zero number.
+    static bool is_human(const Json& seat);
 };
 
 }  // namespace vesko

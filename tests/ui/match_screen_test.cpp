@@ -436,7 +436,8 @@ TEST_F(MatchScreenTest, LeavingStopsTheMatchWhereverItStands) {
         {"hand-over", HAND_OVER, Json::array({seat(false), seat(true), seat(true)}), "0.5"},
         // The tutorial offer is the dialog; the slow clock lets the exit dialog open before it.
         {"dialog", DIALOG, Json::array({seat(true), seat(false)}), "10"},
-        {"end wait", END_WAIT, Json::array({seat(false), seat(false)}), "0.05"},
+        // Slow enough that the click lands inside the end wait even on a loaded machine.
+        {"end wait", END_WAIT, Json::array({seat(false), seat(false)}), "0.2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -478,6 +479,37 @@ TEST_F(MatchScreenTest, LeavingStopsTheMatchWhereverItStands) {
         EXPECT_FALSE(Cfg::online);
         EXPECT_FALSE(Cfg::tutorial);
     }
+}
+
+// Once the end screen was asked for, leaving asks for no other screen.
+TEST_F(MatchScreenTest, LeavingAfterTheEndWasAskedForSwitchesNoMore) {
+    MatchScreen* m = open(Json::array({seat(false), seat(false)}), 5);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(wait_until([&] { return !match() || m->game->is_over(); }, 30000));
+    ASSERT_EQ(match(), m);
+    m->_finish();
+    m->_leave_match();
+    ASSERT_TRUE(wait_until([&] { return view->host().current_name() == "end"; }, 2000));
+    spin(50);
+    EXPECT_EQ(switches, (std::vector<QString>{"match", "end"}));
+}
+
+// The engine plays 2 to 6 seats; the screen agrees with it on every seat.
+TEST_F(MatchScreenTest, SeatRecordsPastSixPlayNoPart) {
+    Json seats = Json::array({seat(true)});
+    for (int i = 0; i < 5; ++i) seats.push_back(seat(false));
+    seats.push_back(seat(true));  // a seventh record, a person
+    MatchScreen* m = open(seats, 8);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->game->n(), 6);
+    EXPECT_EQ(m->_humans(), 1);
+    EXPECT_EQ(m->viewer, 0);  // the one person, from the start: no hand-over
+    // A lone record is joined by a bot.
+    m = open(Json::array({seat(true)}), 8);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->game->n(), 2);
+    EXPECT_EQ(m->viewer, 0);
+    EXPECT_FALSE(m->_is_human(1));
 }
 
 }  // namespace

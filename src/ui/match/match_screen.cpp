@@ -65,6 +65,13 @@ MatchScreen::MatchScreen() : Screen(QStringLiteral("match")) {
     Cfg::load_prefs();
     seats = Cfg::seats.is_array() ? Cfg::seats : Json::array();
     online = Cfg::online;
+    if (!online) {
+        // The engine plays 2 to 6 seats: records past them play no part, and
+        // missing ones are bots, so the screen and the engine agree on every seat.
+        if (seats.size() > std::size_t(MAX_PLAYERS)) seats.erase(seats.begin() + MAX_PLAYERS, seats.end());
+        while (seats.size() < std::size_t(MIN_PLAYERS))
+            seats.push_back({{"human", false}, {"style", "equilibrado"}});
+    }
     _tutorial_mode = Cfg::tutorial && !online;
     Cfg::tutorial = false;
     Cfg::death_text.clear();
@@ -100,13 +107,15 @@ MatchScreen::MatchScreen() : Screen(QStringLiteral("match")) {
 MatchScreen::~MatchScreen() {
     routines().clear();
     Sfx::set_deaf(false);
+    // The view keeps a pointer hidden by an item until the pointer moves again.
+    if (_cursor_layer) _cursor_layer->unsetCursor();
 }
 
 void MatchScreen::_open_local() {
     const int n = int(seats.size());
     std::vector<int> humans;
     for (int i = 0; i < n; ++i)
-        if (flag(seats[i], "human")) humans.push_back(i);
+        if (Avatar::is_human(seats[i])) humans.push_back(i);
     _seed = _tutorial_mode ? TUTORIAL_SEED
             : test_seed    ? *test_seed
                            : int64_t(QRandomGenerator::global()->generate());
@@ -161,12 +170,12 @@ void MatchScreen::_build_layers() {
 int MatchScreen::_humans() const {
     int k = 0;
     for (const Json& s : seats)
-        if (flag(s, "human")) ++k;
+        if (Avatar::is_human(s)) ++k;
     return k;
 }
 
 bool MatchScreen::_is_human(int seat) const {
-    return seat >= 0 && seat < int(seats.size()) && flag(seats[seat], "human");
+    return seat >= 0 && seat < int(seats.size()) && Avatar::is_human(seats[seat]);
 }
 
 QString MatchScreen::_jn(int i) const {
@@ -215,7 +224,11 @@ Routine MatchScreen::_run() {
         // may well record no event at all.
         if (!result.accepted) {
             const auto legal = game->legal_actions();
-            if (legal.empty()) break;
+            if (legal.empty()) {
+                // Nothing to replace it with: the match cannot go on, and it has no result.
+                qWarning("vesko: la partida no ofrece ninguna acción legal; se detiene.");
+                co_return;
+            }
             const auto k = std::size_t(_bot_rng.range(0, int64_t(legal.size()) - 1));
             result = game->apply(legal[k]);
         }
@@ -376,7 +389,8 @@ void MatchScreen::_close_exit() {
 }
 
 void MatchScreen::_leave_match() {
-    if (_left) return;
+    // At most once, and never after another switch was asked for.
+    if (_left || _finishing) return;
     _left = true;
     _quit = true;
     _finishing = true;

@@ -29,6 +29,7 @@
 #include "ui/shell/screen.h"
 
 class QTimer;
+class QVariantAnimation;
 
 namespace vesko {
 
@@ -112,6 +113,15 @@ class MatchScreen : public Screen {
     // Hand keys "%d:%s" by position and id.
     static QString hand_key(int pos, const QString& id) { return QStringLiteral("%1:%2").arg(pos).arg(id); }
 
+    // Whether seat p is a person's (from the seat records of the opening).
+    bool _is_human(int seat) const;
+    // Stores the match result from the whole event log and switches to "end".
+    void _finish();
+    // Opens the exit dialog, unless it is open already.
+    void _on_exit();
+    // Leaves for the title, at most once and never after another switch was asked for.
+    void _leave_match();
+
   protected:
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -122,13 +132,9 @@ class MatchScreen : public Screen {
     Routine _run();
     Task<> _play_events(std::vector<Event> events);
     Action _bot_action(int p);
-    bool _is_human(int seat) const;
     Task<> _enter_human(int p);
     Task<> _offer_tutorial();
-    void _finish();
-    void _on_exit();
     void _close_exit();
-    void _leave_match();
     bool _switch(const QString& name);
     void _on_frame();
     void _set_viewer(int seat);
@@ -214,6 +220,7 @@ class MatchScreen : public Screen {
     TextBox* _hint_box = nullptr;
     TextBox* _hint_text = nullptr;
     QString _hint_override;
+    QPointer<QVariantAnimation> _hint_flash;  // a flashed hint's tint, until the next redraw
     QPointer<QGraphicsObject> _info;
     QPointer<ModalRoot> _exit_dialog;
     QPointer<ModalRoot> _dialog;

@@ -512,6 +512,7 @@ void MatchScreen::_update_turn_label(const View& v) {
 }
 
 void MatchScreen::_update_hint(const View& v, bool mine) {
+    if (_hint_flash) _hint_flash->stop();
     _hint_text->set_color(Art::pal("hueso"));
     QString text;
     if (!_hint_override.isEmpty()) {
@@ -551,7 +552,9 @@ void MatchScreen::_flash_hint(const QString& text) {
     _hint_text->set_text(text);
     _hint_box->setVisible(!text.isEmpty());
     const QColor base = Art::pal("hueso");
+    if (_hint_flash) _hint_flash->stop();
     auto* a = new QVariantAnimation(_hint_text);
+    _hint_flash = a;
     a->setStartValue(Tintable::apply(base, QVector3D(1.6f, 1.2f, 0.7f)));
     a->setEndValue(base);
     a->setDuration(Clock::ms(0.6));
