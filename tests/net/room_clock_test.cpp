@@ -91,6 +91,27 @@ TEST(RoomDeadline, ComingBackWithoutALossKeepsTheRunningClock) {
     EXPECT_EQ(f.room.seq(), 2) << "the first deadline still holds";
 }
 
+TEST(RoomDeadline, AnotherSeatComingBackLeavesTheDecidersClock) {
+    RoomFixture f(27);
+    f.join(ANA, "Ana");
+    f.join(BEA, "Bea");
+    f.join(CAR, "Car");
+    f.start(ANA);
+    const int sid = f.decider();
+    ASSERT_GE(sid, 0);
+    const int other = sid == ANA ? BEA : ANA;
+    f.advance(10000);
+    f.room.conn_lost(other, f.now);
+    f.advance(40000);
+    f.room.reconnect(other, f.now);
+    EXPECT_EQ(f.last(other, "state")["deadline"], Proto::TURN_MS - 50000);
+    EXPECT_EQ(f.last(other, "state")["legal"], Json::array());
+    f.advance(Proto::TURN_MS - 50000 - 1);
+    EXPECT_EQ(f.room.seq(), 1);
+    f.advance(1);
+    EXPECT_EQ(f.room.seq(), 2);
+}
+
 TEST(RoomDeadline, ALostSeatIsPlayedAtBotPaceAndGetsNinetySecondsBack) {
     RoomFixture f(23);
     f.room.bot_delay_ms = 700;
@@ -101,11 +122,12 @@ TEST(RoomDeadline, ALostSeatIsPlayedAtBotPaceAndGetsNinetySecondsBack) {
     const Game& g = *f.room.game();
     const auto seen = f.count(ANA, "state");
     f.room.conn_lost(ANA, f.now);
-    // 40 s in steps of 100 ms: decisions at least 700 ms apart, some of them Ana's.
+    // Steps of 100 ms: decisions at least 700 ms apart, some of them Ana's, until
+    // the match waits for Ana again.
     std::vector<int64_t> times;
     int ana_decisions = 0;
     auto last_seq = f.room.seq();
-    for (int k = 0; k < 400 && f.room.state() == "playing"; ++k) {
+    for (int k = 0; k < 4000 && f.room.state() == "playing"; ++k) {
         const bool ana_turn = g.waiting_for == 0;
         f.advance(100);
         if (f.room.seq() != last_seq) {
@@ -114,16 +136,15 @@ TEST(RoomDeadline, ALostSeatIsPlayedAtBotPaceAndGetsNinetySecondsBack) {
             times.push_back(f.now);
             ana_decisions += ana_turn;
         }
+        if (times.size() >= 12 && ana_decisions > 0 && g.waiting_for == 0) break;
     }
-    ASSERT_GE(times.size(), 20u);
+    ASSERT_EQ(f.room.state(), "playing");
+    ASSERT_EQ(g.waiting_for, 0);
+    ASSERT_GE(times.size(), 12u);
     for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 700) << i;
-    EXPECT_GT(ana_decisions, 0);
     EXPECT_EQ(f.count(ANA, "state"), seen) << "a lost connection gets nothing";
 
     // Back while the match waits for Ana: the state again, no events, 90 s.
-    for (int k = 0; k < 2000 && f.room.state() == "playing" && g.waiting_for != 0; ++k) f.advance(100);
-    ASSERT_EQ(f.room.state(), "playing");
-    ASSERT_EQ(g.waiting_for, 0);
     f.clear();
     f.room.reconnect(ANA, f.now);
     const auto states = f.all(ANA, "state");
@@ -137,7 +158,7 @@ TEST(RoomDeadline, ALostSeatIsPlayedAtBotPaceAndGetsNinetySecondsBack) {
     f.advance(Proto::TURN_MS - 1);
     EXPECT_EQ(f.room.seq(), seq);
     f.advance(1);
-    EXPECT_EQ(f.room.seq(), seq + 1);
+    EXPECT_GT(f.room.seq(), seq) << "the bot decides for Ana, and the bots may follow at once";
 }
 
 TEST(RoomReserve, ALostSeatBecomesABotAndItsPlayerTakesItBack) {
@@ -166,6 +187,11 @@ TEST(RoomReserve, ALostSeatBecomesABotAndItsPlayerTakesItBack) {
     EXPECT_EQ(seat["name"], "Bea") << "the seat keeps its player's name";
     EXPECT_EQ(seat["style"], "equilibrado");
     EXPECT_EQ(seat["connected"], true);
+    // The old session is no longer heard.
+    f.clear();
+    f.send(BEA, {{"t", "chat"}, {"text", "hola"}});
+    f.send(BEA, {{"t", "act"}, {"seq", f.room.seq()}, {"i", 0}});
+    EXPECT_TRUE(f.inbox.empty());
 
     // Only the same name with the same profile identity takes it back.
     EXPECT_EQ(f.join(20, "Bea", "pid-otra"), "started");
@@ -222,6 +248,15 @@ TEST(RoomReserve, BotsPlayOnWhenEveryoneLeftAndTheFirstBackHostsTheRematch) {
     ASSERT_EQ(f.room.state(), "over");
     ASSERT_EQ(f.reports.size(), 1u);
     EXPECT_EQ(f.reports[0], expected_report(*f.room.game(), {{0, ANA, "Ana", true}, {1, 40, "Bea", false}}));
+
+    // Outside play too, the player who left takes the seat back rather than a new one.
+    EXPECT_EQ(f.join(50, "Ana", "pid-Ana"), "");
+    EXPECT_EQ(f.room.seat_of(50), 0);
+    EXPECT_EQ(f.room.sids(), (std::vector<int>{50, 40}));
+    EXPECT_EQ(f.all(50, "state").size(), 1u);
+    EXPECT_EQ(f.all(50, "state")[0]["events"], Json::array());
+    EXPECT_EQ(f.all(50, "over").size(), 1u) << "the ended match's over message comes with it";
+    EXPECT_EQ(f.room.host_seat(), 1) << "the connected host stays";
 
     f.clear();
     f.start(40);

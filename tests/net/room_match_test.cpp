@@ -31,9 +31,11 @@ constexpr int HUMAN_ROOMS = 16;
 
 const std::vector<std::string> BOT_STYLES = {"azar", "agresivo", "prudente", "equilibrado"};
 
+// The names of the taken seats of a room record.
 std::vector<std::string> seat_names(const Json& room_msg) {
     std::vector<std::string> out;
-    for (const Json& s : room_msg["seats"]) out.push_back(s["name"].get<std::string>());
+    for (const Json& s : room_msg["seats"])
+        if (s["kind"] != "empty") out.push_back(s["name"].get<std::string>());
     return out;
 }
 
@@ -162,7 +164,7 @@ TEST(RoomAct, EveryCheckComesInItsOrderAndARefusalChangesNothing) {
 }
 
 TEST(RoomMatch, NoStateShowsASeatWhatIsNotItsOwn) {
-    int blind_states = 0;
+    int flashes = 0;
     for (int r = 0; r < HUMAN_ROOMS; ++r) {
         SCOPED_TRACE(r);
         RoomFixture f(1000 + r);
@@ -178,8 +180,7 @@ TEST(RoomMatch, NoStateShowsASeatWhatIsNotItsOwn) {
         f.play_out(pick);
         if (::testing::Test::HasFatalFailure()) return;
         const Game& g = *f.room.game();
-        for (int s = 0; s < humans; ++s)
-            if (g.players[s].parts[OJOS] == PartState::Perdida) ++blind_states;
+        flashes += f.flashes;
         const std::vector<std::string> names = seat_names(f.last(ANA, "room"));
         std::vector<ReportSeat> report;
         for (int s = 0; s < humans; ++s) {
@@ -188,11 +189,12 @@ TEST(RoomMatch, NoStateShowsASeatWhatIsNotItsOwn) {
             EXPECT_EQ(f.all(sid, "over"), std::vector<Json>{expected_over(g, names)});
             report.push_back({s, sid, names[s], false});
         }
+        EXPECT_GT(f.states_checked, 0);
         ASSERT_EQ(f.reports.size(), 1u);
         EXPECT_EQ(f.reports[0], expected_report(g, report));
         EXPECT_EQ(f.room.match_report(), f.reports[0]);
     }
-    RecordProperty("blind_seats_at_the_end", blind_states);
+    EXPECT_GT(flashes, 0) << "no eyeless viewer met another seat's skill";
 }
 
 TEST(RoomMatch, SeededBotRoomsPlayToTheirOverAndReport) {
@@ -271,6 +273,12 @@ TEST(RoomMatch, AVoicelessSeatIsNotRelayedDuringPlay) {
     f.send(BEA, {{"t", "voice"}, {"d", "QUJD"}});
     EXPECT_EQ(f.all(ANA, "voice"), (std::vector<Json>{{{"t", "voice"}, {"seat", 1}, {"d", "QUJD"}}}));
     EXPECT_EQ(f.count(CAR, "voice"), 1u);
+    // Once the match is over the seat speaks again.
+    Rng pick(2);
+    f.play_out(pick, 100);
+    f.clear();
+    f.send(ANA, {{"t", "voice"}, {"d", "QUJD"}});
+    EXPECT_EQ(f.count(BEA, "voice") + f.count(CAR, "voice"), 2u);
 }
 
 TEST(RoomMatch, AnEyelessViewerGetsOtherSeatsSkillsAsAFlash) {

@@ -3,6 +3,7 @@
 // seats that move up, and when an empty room may close.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -193,7 +194,8 @@ TEST(RoomHost, AddedBotsTakeFreeNamesAndKnownStyles) {
     f.send(ANA, {{"t", "add_bot"}, {"style", 3}});
     f.add_bot(ANA, "azar");
     const Json r = f.last(ANA, "room");
-    EXPECT_EQ(seat_names(r), (std::vector<std::string>{"Belial", "Azrael", "Mammon", "Asmodeo", "Lilith", "Baal"}));
+    EXPECT_EQ(seat_names(r),
+              (std::vector<std::string>{"Belial", "Azrael", "Mammon", "Asmodeo", "Lilith", "Baal"}));
     const char* styles[] = {"agresivo", "equilibrado", "equilibrado", "equilibrado", "azar"};
     for (int s = 1; s < 6; ++s) {
         EXPECT_EQ(r["seats"][s]["kind"], "bot");
@@ -217,7 +219,8 @@ TEST(RoomHost, KickChecksTheSeatAndTellsTheKicked) {
     for (const Json& seat : bad) {
         f.clear();
         f.send(ANA, {{"t", "kick"}, {"seat", seat}});
-        EXPECT_EQ(f.all(ANA, "error"), (std::vector<Json>{Proto::err("bad_msg", "asiento inválido")})) << seat;
+        EXPECT_EQ(f.all(ANA, "error"), (std::vector<Json>{Proto::err("bad_msg", "asiento inválido")}))
+            << seat;
         EXPECT_EQ(snapshot(f.room), before) << seat;
     }
     f.clear();
@@ -318,7 +321,8 @@ TEST(RoomConfigure, RefusesABadPublicFlagAndNamesAnUntitledRoom) {
     EXPECT_EQ(f.room.configure({{"name", "Nueva"}, {"public", true}, {"password", "clave"}}), "");
     const Json before = snapshot(f.room);
     for (const Json& pub : {Json("si"), Json(1), Json(nullptr)}) {
-        EXPECT_EQ(f.room.configure({{"name", "Otra"}, {"public", pub}, {"password", "otra"}}), "public inválido")
+        EXPECT_EQ(f.room.configure({{"name", "Otra"}, {"public", pub}, {"password", "otra"}}),
+                  "public inválido")
             << pub;
         EXPECT_EQ(snapshot(f.room), before) << pub;
     }
@@ -363,7 +367,8 @@ TEST(RoomChat, CleansTheTextAndSendsItToAll) {
     EXPECT_EQ(f.all(BEA, "chat"), std::vector<Json>{want});
     EXPECT_EQ(f.count(CAR, "chat"), 0u);
     f.clear();
-    for (const Json& t : {Json("   "), Json(""), Json(5), Json("\x07")}) f.send(BEA, {{"t", "chat"}, {"text", t}});
+    for (const Json& t : {Json("   "), Json(""), Json(5), Json("\x07")})
+        f.send(BEA, {{"t", "chat"}, {"text", t}});
     f.send(BEA, {{"t", "chat"}});
     EXPECT_EQ(f.total(ANA) + f.total(BEA), 0u);
     f.send(ANA, {{"t", "chat"}, {"text", std::string(200, 'x')}});
@@ -507,23 +512,28 @@ TEST(RoomSeats, TheHostPassesToAConnectedHumanAndStays) {
     EXPECT_EQ(f.room.host_seat(), 2) << "a connected host keeps the room";
     EXPECT_EQ(f.last(ANA, "room")["host"], 2);
     // With no human connected the host stays where it was.
-    f.room.conn_lost(BEA, f.now);
     f.room.conn_lost(ANA, f.now);
+    f.room.conn_lost(BEA, f.now);
     EXPECT_EQ(f.room.host_seat(), 2);
 }
 
-TEST(RoomSeats, ALostSeatIsRemovedAfterTheReserveOutsidePlay) {
+TEST(RoomSeats, LostSeatsAreRemovedAfterTheReserveOutsidePlay) {
     RoomFixture f;
     f.join(ANA, "Ana");
     f.join(BEA, "Bea");
+    f.add_bot(ANA);
+    f.join(CAR, "Car");
     f.room.conn_lost(BEA, f.now);
+    f.room.conn_lost(CAR, f.now);
     f.advance(Proto::RESERVE_MS - 1);
     EXPECT_EQ(f.room.seat_of(BEA), 1);
     EXPECT_EQ(f.count(BEA, "left"), 0u);
     f.advance(1);
-    EXPECT_EQ(f.all(BEA, "left"), (std::vector<Json>{{{"t", "left"}, {"reason", "timeout"}}}));
-    EXPECT_EQ(f.room.seat_of(BEA), -1);
-    EXPECT_EQ(seat_names(f.last(ANA, "room")), (std::vector<std::string>{"Ana", "", "", ""}));
+    for (int sid : {BEA, CAR}) {
+        EXPECT_EQ(f.all(sid, "left"), (std::vector<Json>{{{"t", "left"}, {"reason", "timeout"}}}));
+        EXPECT_EQ(f.room.seat_of(sid), -1);
+    }
+    EXPECT_EQ(seat_names(f.last(ANA, "room")), (std::vector<std::string>{"Ana", "Azrael", "", ""}));
 }
 
 TEST(RoomClose, AnEmptyRoomClosesAfterAMinute) {
@@ -555,4 +565,76 @@ TEST(RoomClose, ANewcomerRenewsTheEmptyTime) {
     f.room.conn_lost(BEA, 80000);
     EXPECT_FALSE(f.room.is_dead(80000 + Proto::EMPTY_ROOM_MS - 1));
     EXPECT_TRUE(f.room.is_dead(80000 + Proto::EMPTY_ROOM_MS));
+}
+
+TEST(RoomClose, DuringPlayARoomWithHumanSeatsStaysOpen) {
+    RoomFixture f;
+    f.room.bot_delay_ms = 700;
+    f.join(ANA, "Ana");
+    f.join(BEA, "Bea");
+    f.start(ANA);
+    f.room.conn_lost(ANA, f.now);
+    f.room.conn_lost(BEA, f.now);
+    ASSERT_EQ(f.room.state(), "playing");
+    EXPECT_FALSE(f.room.is_dead(f.now + Proto::RESERVE_MS - 1));
+}
+
+TEST(RoomAvatar, RefusesBadWishesAndOtherPlayersSeats) {
+    RoomFixture f;
+    f.join(ANA, "Ana");
+    f.join(BEA, "Bea");
+    f.add_bot(ANA);
+    const Json before = snapshot(f.room);
+    const struct {
+        int sid;
+        Json msg;
+        const char* detail;
+    } cases[] = {
+        {ANA, {{"av", 24}}, "avatar inválido"},
+        {ANA, {{"av", -1}}, "avatar inválido"},
+        {ANA, {{"av", 2.5}}, "avatar inválido"},
+        {ANA, {{"av", "3"}}, "avatar inválido"},
+        {ANA, {{"av", 3}, {"seat", 3}}, "asiento inválido"},
+        {ANA, {{"av", 3}, {"seat", "1"}}, "asiento inválido"},
+        {ANA, {{"av", 3}, {"seat", 1}}, "solo puedes cambiar tu personaje o el de tus bots"},
+        {BEA, {{"av", 3}, {"seat", 2}}, "solo puedes cambiar tu personaje o el de tus bots"},
+        {BEA, {{"av", 3}, {"seat", 0}}, "solo puedes cambiar tu personaje o el de tus bots"},
+    };
+    for (const auto& c : cases) {
+        Json msg = c.msg;
+        msg["t"] = "avatar";
+        f.clear();
+        f.send(c.sid, msg);
+        EXPECT_EQ(f.all(c.sid, "error"), (std::vector<Json>{Proto::err("bad_msg", c.detail)})) << msg.dump();
+        EXPECT_EQ(snapshot(f.room), before) << msg.dump();
+    }
+}
+
+TEST(RoomAvatar, ATakenCharacterMovesOnAndBotsGiveWayByTrading) {
+    RoomFixture f;
+    f.join(ANA, "Ana");
+    f.join(BEA, "Bea");
+    f.add_bot(ANA);
+    f.join(CAR, "Car");
+    auto av = [&](int seat) { return f.last(ANA, "room")["seats"][seat]["av"].get<int>(); };
+    f.send(ANA, {{"t", "avatar"}, {"av", 14}});  // 14 is 2
+    EXPECT_EQ(av(0), 2);
+    f.send(BEA, {{"t", "avatar"}, {"av", 2}});
+    EXPECT_EQ(av(1), 3) << "the next free character";
+    f.send(BEA, {{"t", "avatar"}, {"av", 2}});
+    EXPECT_EQ(av(1), 3);
+    // A bot holding the wished character trades it for the target's former one.
+    const int bot_before = av(2);
+    f.send(CAR, {{"t", "avatar"}, {"av", bot_before}});
+    EXPECT_EQ(av(3), bot_before);
+    EXPECT_NE(av(2), bot_before);
+    // A lost human's wish gives way to a connected one.
+    f.room.conn_lost(BEA, f.now);
+    f.send(CAR, {{"t", "avatar"}, {"av", 3}});
+    EXPECT_EQ(av(3), 3);
+    f.room.reconnect(BEA, f.now);
+    EXPECT_NE(av(1), 3) << "Bea lost her wish";
+    std::set<int> distinct;
+    for (int s = 0; s < 4; ++s) distinct.insert(av(s));
+    EXPECT_EQ(distinct.size(), 4u);
 }

@@ -63,7 +63,8 @@ inline Json filtered_events(const Game& g, std::size_t from, int seat) {
             out.push_back({{"t", "skill"},
                            {"player", p},
                            {"flash", true},
-                           {"msg", "Un destello: algo se añade a la jugada de Jugador " + std::to_string(p + 1) + "."}});
+                           {"msg", "Un destello: algo se añade a la jugada de Jugador " +
+                                       std::to_string(p + 1) + "."}});
         } else {
             out.push_back(e);
         }
@@ -122,7 +123,8 @@ inline Json expected_over(const Game& g, const std::vector<std::string>& names) 
             {"stats", {{"souls", souls}, {"parts_lost", lost}}}};
 }
 
-// One seat's entry of the match report (every pact but the two duels counts as a rescue), counted from the match's events.
+// One seat's entry of the match report (every pact but the two duels counts as a rescue), counted from the
+// match's events.
 struct ReportSeat {
     int seat;
     int sid;
@@ -137,8 +139,8 @@ inline Json expected_report(const Game& g, const std::vector<ReportSeat>& seats)
             if ((*e).value("player", -1) != r.seat) continue;
             const std::string t = (*e)["t"];
             const bool ok = (*e).value("ok", false);
-            if (t == "pact_resolve" && ok &&
-                (*e).value("pact", std::string()) != "pulso" && (*e).value("pact", std::string()) != "moneda")
+            if (t == "pact_resolve" && ok && (*e).value("pact", std::string()) != "pulso" &&
+                (*e).value("pact", std::string()) != "moneda")
                 ++rescues;
             if (t == "pact_open") ++pacts;
             if (t == "gulag" && ok) ++gulags;
@@ -166,7 +168,8 @@ struct RoomFixture {
     Room room;
 
     explicit RoomFixture(uint64_t seed = 7, std::string code = "ABCD")
-        : room(std::move(code), [this](int sid, const Json& m) { record(sid, m); }, seed) {
+        : room(
+              std::move(code), [this](int sid, const Json& m) { record(sid, m); }, seed) {
         room.on_over = [this](const Json& r) { reports.push_back(r); };
     }
     RoomFixture(const RoomFixture&) = delete;
@@ -199,7 +202,7 @@ struct RoomFixture {
         std::vector<Json> out;
         if (auto it = inbox.find(sid); it != inbox.end())
             for (const Json& m : it->second)
-                if (m["t"] == t) out.push_back(m);
+                if (m.value("t", "") == t) out.push_back(m);
         return out;
     }
     std::size_t count(int sid, std::string_view t) const { return all(sid, t).size(); }
@@ -217,7 +220,7 @@ struct RoomFixture {
     // The session whose last state offers it a decision of the current state; -1 none.
     int decider() const {
         for (int sid : room.sids()) {
-            const Json s = last(sid, "state");
+            Json s = last(sid, "state");
             if (s.is_object() && s["seq"] == room.seq() && !s["legal"].empty()) return sid;
         }
         return -1;
@@ -245,17 +248,18 @@ struct RoomFixture {
     void watch_states(bool events) {
         track_events = events;
         on_send = [this](int sid, const Json& m) {
-            if (m["t"] == "state") check_state(sid, m);
+            if (m.value("t", "") == "state") check_state(sid, m);
         };
     }
     bool track_events = false;
     std::map<int, std::size_t> cursor;  // per session: match events received so far
     int states_checked = 0;
+    int flashes = 0;  // events that reached an eyeless viewer as a flash
 
     // A state message holds the receiver's own view as the engine gives it, no
     // other seat's hand the engine hides from it, and the legal list only when
     // the receiver must act.
-    void check_state(int sid, const Json& m) {
+    void check_state(int sid, Json m) {
         const Game* g = room.game();
         ASSERT_NE(g, nullptr);
         const int seat = room.seat_of(sid);
@@ -272,10 +276,12 @@ struct RoomFixture {
         const Json want = g->view(seat);
         ASSERT_TRUE(m["view"].is_object());
         ASSERT_EQ(m["view"]["players"].size(), want["players"].size());
-        for (int i = 0; i < g->n; ++i)
-            if (i != seat && want["players"][i]["hand"].empty())
+        for (int i = 0; i < g->n; ++i) {
+            if (i != seat && want["players"][i]["hand"].empty()) {
                 EXPECT_TRUE(m["view"]["players"][i]["hand"].empty())
                     << "seat " << seat << " sees seat " << i << "'s hand";
+            }
+        }
         EXPECT_EQ(m["view"], want) << "seat " << seat << " seq " << m["seq"];
         if (!g->is_over() && g->waiting_for == seat)
             EXPECT_EQ(m["legal"], legal_json(*g));
@@ -287,6 +293,7 @@ struct RoomFixture {
         if (track_events) {
             if (m["seq"] == 1) cursor[sid] = 0;
             EXPECT_EQ(m["events"], filtered_events(*g, cursor[sid], seat)) << "seq " << m["seq"];
+            for (const Json& e : m["events"]) flashes += e.value("flash", false);
             cursor[sid] = g->log.size();
         }
     }
