@@ -161,7 +161,7 @@ std::string Room::join(int sid, const std::string& name, const std::string& pid,
             s.sid = sid;
             s.owner.clear();
             s.connected = false;  // comes back below, as a reconnect
-            if (i < _match_sids.size()) _match_sids[i] = sid;
+            if (s.mseat >= 0 && s.mseat < int(_match_sids.size())) _match_sids[std::size_t(s.mseat)] = sid;
             _choose_host();
             _come_back(int(i), now);
             return "";
@@ -221,11 +221,12 @@ void Room::_come_back(int seat, int64_t now) {
     _empty_since = -1;
     // Only a real disconnection earns a fresh clock: a repeated join or hello
     // must not let a player stall the match by restarting its deadline.
-    if (was_away && _state == "playing" && _game && !_game->is_over() && _game->waiting_for == seat)
+    if (was_away && _state == "playing" && _game && !_game->is_over() && _game->waiting_for == s.mseat)
         _deadline = now + turn_ms;
     _rooms_to_all();
-    const int ms = _match_seat_of(s.sid);
-    if (!_game || ms < 0) return;
+    // The match seat is the session's own, wherever removals in the lobby moved its room seat.
+    const int ms = s.mseat;
+    if (!_game || ms < 0 || ms >= int(_match_sids.size()) || _match_sids[std::size_t(ms)] != s.sid) return;
     _send(s.sid, _state_msg(ms, {}, now));
     if (_game->is_over() && !_over_record.is_null()) _send(s.sid, _over_record);
 }

@@ -113,6 +113,7 @@ class Room {
         std::string color;
         bool emotes_pack = false;
         std::optional<int64_t> last_emote;
+        int mseat = -1;  // the seat's index in the current or last match, -1 none
         bool human() const { return kind == "human"; }
     };
 
@@ -150,7 +151,6 @@ class Room {
     Json _state_msg(int seat, const std::vector<Json>& events, int64_t now) const;
     Json _over_msg() const;
     void _finish(int64_t now);
-    int _match_seat_of(int sid) const;
     Json _build_report() const;
 
     std::string _code;
@@ -164,13 +164,13 @@ class Room {
     std::string _password;
     std::unique_ptr<Game> _game;
     int64_t _seq = 0;
-    int64_t _deadline = 0;
+    std::optional<int64_t> _deadline;  // none: nobody's clock runs (a time of 0 is a real time)
     Rng _rng;
     std::vector<Action> _legal;
     std::size_t _sent_events = 0;
     int64_t _next_bot = 0;
     int64_t _empty_since = -1;
-    std::vector<int> _match_sids;  // by seat: the session that holds it for the match report
+    std::vector<int> _match_sids;  // by match seat: the session that holds it for the match report
     int64_t _now = 0;
     Json _report;       // the last finished match's report
     Json _over_record;  // and its over message, both fixed while the seats are the match's

@@ -33,12 +33,6 @@ std::optional<int64_t> Room::_whole(const Json& msg, const char* key) {
     return std::nullopt;
 }
 
-int Room::_match_seat_of(int sid) const {
-    if (sid < 0) return -1;
-    const auto it = std::find(_match_sids.begin(), _match_sids.end(), sid);
-    return it == _match_sids.end() ? -1 : int(it - _match_sids.begin());
-}
-
 void Room::_begin_match(int64_t now) {
     const int64_t seed = _rng.range(0, 4294967295LL);
     const std::vector<int> chars = _assignment();
@@ -53,13 +47,14 @@ void Room::_begin_match(int64_t now) {
         Seat& s = _seats[i];
         if (s.human()) _match_sids[i] = s.sid;
         s.av = chars[i];
+        s.mseat = int(i);
         s.rng = Rng(seed * 31 + int64_t(i) + 1);
     }
     _state = "playing";
     _seq = 0;
     _sent_events = 0;
     _next_bot = now;
-    _deadline = 0;
+    _deadline.reset();
     _report = Json();
     _over_record = Json();
     _rooms_to_all();
@@ -91,7 +86,7 @@ void Room::_pump(int64_t now) {
         const int w = _game->waiting_for;
         Seat& s = _seats[std::size_t(w)];
         if (s.human() && s.connected) {
-            if (_deadline == 0 || now < _deadline) break;
+            if (!_deadline || now < *_deadline) break;
         } else {
             if (now < _next_bot) break;
             _next_bot = now + bot_delay_ms;
@@ -113,9 +108,9 @@ void Room::_states_out(int64_t now) {
     const int w = _game->waiting_for;
     const bool human_turn = !_game->is_over() && w >= 0 && w < int(_seats.size()) &&
                             _seats[std::size_t(w)].human() && _seats[std::size_t(w)].connected;
-    _deadline = human_turn ? now + turn_ms : 0;
-    for (std::size_t i = 0; i < _seats.size(); ++i)
-        if (_seats[i].human() && _seats[i].connected) _send(_seats[i].sid, _state_msg(int(i), events, now));
+    _deadline = human_turn ? std::optional<int64_t>(now + turn_ms) : std::nullopt;
+    for (const Seat& s : _seats)
+        if (s.human() && s.connected && s.mseat >= 0) _send(s.sid, _state_msg(s.mseat, events, now));
 }
 
 Json Room::_state_msg(int seat, const std::vector<Json>& events, int64_t now) const {
@@ -123,7 +118,7 @@ Json Room::_state_msg(int seat, const std::vector<Json>& events, int64_t now) co
     Json legal = Json::array();
     if (acts)
         for (const Action& a : _legal) legal.push_back(a.to_json());
-    const int64_t left = _deadline == 0 ? 0 : std::max<int64_t>(0, _deadline - now);
+    const int64_t left = _deadline ? std::max<int64_t>(0, *_deadline - now) : 0;
     return record("t", "state", "seq", _seq, "you", seat, "n", _game->n, "waiting_for", _game->waiting_for,
                   "round", _game->round, "pa", _game->pa, "over", _game->is_over(), "winner", _game->winner(),
                   "view", Json(_game->view(seat)), "legal", std::move(legal), "events",
@@ -162,7 +157,7 @@ Json Room::_over_msg() const {
 void Room::_finish(int64_t now) {
     (void)now;
     _state = "over";
-    _deadline = 0;
+    _deadline.reset();
     _report = _build_report();
     _over_record = _over_msg();
     _rooms_to_all();

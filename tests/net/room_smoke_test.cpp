@@ -139,3 +139,122 @@ TEST(RoomSmoke, DeadlinesHandEveryDecisionToTheBotAndTheHostSeesOnlyItsOwn) {
     for (std::size_t i = 0; i < t.sent.size(); ++i)
         ASSERT_EQ(again.sent[i].msg, t.sent[i].msg) << "message " << i;
 }
+
+// ---- the mended rules ----
+
+namespace {
+
+// The last message of kind `t` to `sid`.
+Json last(const Table& t, int sid, const std::string& kind) {
+    const auto all = t.of(sid, kind);
+    return all.empty() ? Json() : all.back();
+}
+
+}  // namespace
+
+namespace {
+
+// Ana (seat 0) against one bot, started at 0. Ana answers every decision at
+// once until a bot move hands her one, so the bot may not move again for
+// 700 ms; the time of that move.
+int64_t to_her_turn_after_a_bot(Table& t) {
+    EXPECT_EQ(t.room.join(1, "Ana", "pid-ana", 0), "");
+    t.room.handle(1, {{"t", "add_bot"}}, 0);
+    t.room.handle(1, {{"t", "start"}}, 0);
+    int64_t now = 0;
+    for (int k = 0; k < 500 && t.room.state() == "playing"; ++k) {
+        const Json s = last(t, 1, "state");
+        if (s["waiting_for"] == 0) {
+            t.room.handle(1, {{"t", "act"}, {"seq", s["seq"]}, {"i", 0}}, now);
+            continue;
+        }
+        t.room.tick(now += 700);
+        if (last(t, 1, "state")["waiting_for"] == 0) break;
+    }
+    EXPECT_EQ(t.room.state(), "playing");
+    EXPECT_EQ(last(t, 1, "state")["waiting_for"], 0);
+    return now;
+}
+
+}  // namespace
+
+TEST(RoomMends, OnlyARealDisconnectionRenewsTheDeadline) {
+    Table t(5);
+    const int64_t now = to_her_turn_after_a_bot(t);
+    const int64_t seq = t.room.seq();
+    // A hello sent again, and a join of her own room, keep the running clock.
+    t.room.reconnect(1, now + 100);
+    EXPECT_EQ(last(t, 1, "state")["deadline"], Proto::TURN_MS - 100);
+    EXPECT_EQ(t.room.join(1, "Ana", "pid-ana", now + 200), "");
+    EXPECT_EQ(last(t, 1, "state")["deadline"], Proto::TURN_MS - 200);
+    EXPECT_EQ(t.room.sids(), std::vector<int>{1});  // no second seat for the same session
+    t.room.tick(now + Proto::TURN_MS - 1);
+    EXPECT_EQ(t.room.seq(), seq);
+    t.room.tick(now + Proto::TURN_MS);
+    EXPECT_GT(t.room.seq(), seq);  // the bot decided for her on time
+
+    // After a real loss of connection she gets the whole time again.
+    Table u(5);
+    ASSERT_EQ(to_her_turn_after_a_bot(u), now);
+    u.room.conn_lost(1, now + 100);
+    EXPECT_EQ(u.room.seq(), seq);  // the bot's pace holds it back meanwhile
+    u.room.reconnect(1, now + 200);
+    EXPECT_EQ(last(u, 1, "state")["deadline"], Proto::TURN_MS);
+    u.room.tick(now + 200 + Proto::TURN_MS - 1);
+    EXPECT_EQ(u.room.seq(), seq);
+    u.room.tick(now + 200 + Proto::TURN_MS);
+    EXPECT_GT(u.room.seq(), seq);
+}
+
+TEST(RoomMends, ANewcomerKeepsTheRoomOpen) {
+    for (bool newcomer : {false, true}) {
+        Table t(1);
+        ASSERT_EQ(t.room.join(1, "Ana", "pid-ana", 0), "");
+        t.room.conn_lost(1, 0);
+        if (newcomer) {
+            ASSERT_EQ(t.room.join(2, "Luz", "pid-luz", Proto::EMPTY_ROOM_MS - 1), "");
+        }
+        EXPECT_EQ(t.room.is_dead(Proto::EMPTY_ROOM_MS), !newcomer) << newcomer;
+    }
+}
+
+TEST(RoomMends, AfterARemovalEverySessionGetsItsOwnMatchSeat) {
+    // Three humans; every deadline is spent at once, so the match ends in the start's pump.
+    Table t(3);
+    t.room.turn_ms = 0;
+    t.room.bot_delay_ms = 0;
+    ASSERT_EQ(t.room.join(1, "Ana", "pid-ana", 0), "");
+    ASSERT_EQ(t.room.join(2, "Bea", "pid-bea", 0), "");
+    ASSERT_EQ(t.room.join(3, "Cid", "pid-cid", 0), "");
+    t.room.handle(1, {{"t", "start"}}, 0);
+    ASSERT_EQ(t.room.state(), "over");
+    const Json report = t.room.match_report();
+    const Json over = last(t, 3, "over");
+
+    t.room.leave(2, 10);  // Bea's seat goes; Cid moves up to seat 1
+    ASSERT_EQ(t.room.seat_of(3), 1);
+    t.room.reconnect(3, 20);
+    const Json s = last(t, 3, "state");
+    EXPECT_EQ(s["you"], 2);
+    EXPECT_EQ(s["view"]["me"], 2);
+    EXPECT_EQ(last(t, 3, "over"), over);  // the names stay those of the match
+    EXPECT_EQ(last(t, 3, "room")["you"], 1);
+    EXPECT_EQ(t.room.match_report(), report);
+}
+
+TEST(RoomMends, RoomOptionsThatFailReachTheHost) {
+    Table t(1);
+    ASSERT_EQ(t.room.join(1, "Ana", "pid-ana", 0), "");
+    EXPECT_EQ(t.room.configure({{"t", "create"}, {"name", "Mesa"}, {"public", "sí"}, {"password", "x"}}),
+              "public inválido");
+    EXPECT_EQ(last(t, 1, "error"), Proto::err(Proto::E_BAD_MSG, "public inválido"));
+    EXPECT_EQ(t.room.room_msg(0)["name"], "");  // nothing applied
+    EXPECT_EQ(t.room.room_msg(0)["locked"], false);
+
+    EXPECT_EQ(t.room.configure({{"t", "create"}, {"name", ""}, {"public", false}, {"password", " x  y "}}),
+              "");
+    const Json r = last(t, 1, "room");
+    EXPECT_EQ(r["name"], "Sala de Ana");
+    EXPECT_EQ(r["public"], false);
+    EXPECT_EQ(r["locked"], true);
+}
