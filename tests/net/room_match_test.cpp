@@ -212,6 +212,9 @@ TEST(RoomMatch, SeededBotRoomsPlayToTheirOverAndReport) {
             f.add_bot(ANA, styles.back());
         }
         f.start(ANA);
+        // Every third room loses its only human at once: bots alone play it out.
+        const bool leaves = r % 3 == 2;
+        if (leaves) f.room.leave(ANA, f.now);
         for (int k = 0; k < 100000 && f.room.state() == "playing"; ++k) f.advance(1);
         ASSERT_EQ(f.room.state(), "over");
         const Game& g = *f.room.game();
@@ -226,14 +229,19 @@ TEST(RoomMatch, SeededBotRoomsPlayToTheirOverAndReport) {
         bot_play(*shadow, headers[0]["seed"].get<int64_t>(), styles);
         expect_same_log(*shadow, g);
 
+        ASSERT_EQ(f.reports.size(), 1u);
+        EXPECT_EQ(f.reports[0], expected_report(g, {{0, ANA, "Ana", leaves}}));
+        if (leaves) {
+            EXPECT_EQ(f.count(ANA, "over"), 0u);
+            EXPECT_TRUE(f.room.is_dead(f.now)) << "no human seat and no match to keep";
+            continue;
+        }
         EXPECT_EQ(f.all(ANA, "over"), std::vector<Json>{expected_over(g, seat_names(f.last(ANA, "room")))});
         const Json last = f.last(ANA, "state");
         EXPECT_EQ(last["over"], true);
         EXPECT_EQ(last["legal"], Json::array());
         EXPECT_EQ(last["deadline"], 0);
         EXPECT_EQ(f.last(ANA, "room")["state"], "over");
-        ASSERT_EQ(f.reports.size(), 1u);
-        EXPECT_EQ(f.reports[0], expected_report(g, {{0, ANA, "Ana", false}}));
     }
 }
 

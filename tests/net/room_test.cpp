@@ -321,10 +321,13 @@ TEST(RoomConfigure, RefusesABadPublicFlagAndNamesAnUntitledRoom) {
     EXPECT_EQ(f.room.configure({{"name", "Nueva"}, {"public", true}, {"password", "clave"}}), "");
     const Json before = snapshot(f.room);
     for (const Json& pub : {Json("si"), Json(1), Json(nullptr)}) {
+        f.clear();
         EXPECT_EQ(f.room.configure({{"name", "Otra"}, {"public", pub}, {"password", "otra"}}),
                   "public inválido")
             << pub;
         EXPECT_EQ(snapshot(f.room), before) << pub;
+        // The host hears of it even when the caller drops the answer.
+        EXPECT_EQ(f.all(ANA, "error"), std::vector<Json>{Proto::err("bad_msg", "public inválido")}) << pub;
     }
     EXPECT_EQ(f.room.room_msg(0)["name"], "Nueva");
     EXPECT_EQ(f.room.summary()["name"], "Nueva");
