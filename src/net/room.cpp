@@ -147,7 +147,6 @@ std::string Room::_bot_name() const {
 
 std::string Room::join(int sid, const std::string& name, const std::string& pid, int64_t now,
                        const Json& password) {
-    _now = now;
     // A session already seated here is coming back, never a second seat.
     if (seat_of(sid) >= 0) {
         reconnect(sid, now);
@@ -183,7 +182,6 @@ std::string Room::join(int sid, const std::string& name, const std::string& pid,
 }
 
 void Room::leave(int sid, int64_t now) {
-    _now = now;
     const int seat = seat_of(sid);
     if (seat < 0) return;
     _send(sid, record("t", "left", "reason", "leave"));
@@ -195,7 +193,6 @@ void Room::leave(int sid, int64_t now) {
 }
 
 void Room::conn_lost(int sid, int64_t now) {
-    _now = now;
     const int seat = seat_of(sid);
     if (seat < 0) return;
     Seat& s = _seats[std::size_t(seat)];
@@ -208,7 +205,6 @@ void Room::conn_lost(int sid, int64_t now) {
 }
 
 void Room::reconnect(int sid, int64_t now) {
-    _now = now;
     const int seat = seat_of(sid);
     if (seat < 0) return;
     _come_back(seat, now);
@@ -232,7 +228,6 @@ void Room::_come_back(int seat, int64_t now) {
 }
 
 void Room::tick(int64_t now) {
-    _now = now;
     bool changed = false;
     for (int i = int(_seats.size()) - 1; i >= 0; --i) {
         const Seat& s = _seats[std::size_t(i)];
@@ -251,7 +246,6 @@ void Room::tick(int64_t now) {
 }
 
 void Room::handle(int sid, const Json& msg, int64_t now) {
-    _now = now;
     if (seat_of(sid) < 0 || !msg.is_object()) return;
     const std::string t = text_of(msg, "t");
     if (t == "add_bot")

@@ -150,7 +150,7 @@ class Room {
     void _states_out(int64_t now);
     Json _state_msg(int seat, const std::vector<Json>& events, int64_t now) const;
     Json _over_msg() const;
-    void _finish(int64_t now);
+    void _finish();
     Json _build_report() const;
 
     std::string _code;
@@ -171,9 +171,8 @@ class Room {
     int64_t _next_bot = 0;
     int64_t _empty_since = -1;
     std::vector<int> _match_sids;  // by match seat: the session that holds it for the match report
-    int64_t _now = 0;
-    Json _report;       // the last finished match's report
-    Json _over_record;  // and its over message, both fixed while the seats are the match's
+    Json _report;                  // the last finished match's report
+    Json _over_record;             // and its over message, both fixed while the seats are the match's
 };
 
 }  // namespace vesko

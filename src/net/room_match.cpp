@@ -96,7 +96,7 @@ void Room::_pump(int64_t now) {
             a = _legal.empty() ? Action::pass() : _legal[0];
         _apply(a, now);
     }
-    if (_state == "playing" && _game->is_over()) _finish(now);
+    if (_state == "playing" && _game->is_over()) _finish();
 }
 
 void Room::_states_out(int64_t now) {
@@ -131,9 +131,9 @@ Json Room::filter_events(const std::vector<Json>& events, int viewer) const {
     Json out = Json::array();
     for (const Json& e : events) {
         const int who = e.is_object() ? int_of(e, "player", -1) : -1;
-        if (blind && e.value("t", Json()) == "skill" && who != viewer)
+        if (blind && who != viewer && text_of(e, "t") == "skill")
             out.push_back(
-                record("t", "skill", "player", e["player"], "flash", true, "msg",
+                record("t", "skill", "player", who, "flash", true, "msg",
                        fmt::sprintf("Un destello: algo se añade a la jugada de Jugador %d.", who + 1)));
         else
             out.push_back(e);
@@ -154,8 +154,7 @@ Json Room::_over_msg() const {
                   "stats", record("souls", std::move(souls), "parts_lost", std::move(parts)));
 }
 
-void Room::_finish(int64_t now) {
-    (void)now;
+void Room::_finish() {
     _state = "over";
     _deadline.reset();
     _report = _build_report();
