@@ -1,6 +1,7 @@
 // The room's clocks, run on a fake one: the 90 s decision deadline, bot pace
 // for a lost connection, the 120 s seat reserve and taking a seat back, and
-// bots playing on when everyone has left.
+// bots playing on when everyone has left. Every state sent is held against
+// the engine as it goes out.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,6 +32,7 @@ Action bot_choice(const Game& g, int s, Rng rng) {
 
 TEST(RoomDeadline, TheBotDecidesOnceAtTheDeadlineThenANewOneRuns) {
     RoomFixture f(21);
+    f.watch_states(false);
     f.join(ANA, "Ana");
     f.join(BEA, "Bea");
     f.start(ANA);
@@ -71,6 +73,7 @@ TEST(RoomDeadline, TheBotDecidesOnceAtTheDeadlineThenANewOneRuns) {
 
 TEST(RoomDeadline, ComingBackWithoutALossKeepsTheRunningClock) {
     RoomFixture f(22);
+    f.watch_states(false);
     f.join(ANA, "Ana");
     f.join(BEA, "Bea");
     f.start(ANA);
@@ -93,6 +96,7 @@ TEST(RoomDeadline, ComingBackWithoutALossKeepsTheRunningClock) {
 
 TEST(RoomDeadline, AnotherSeatComingBackLeavesTheDecidersClock) {
     RoomFixture f(27);
+    f.watch_states(false);
     f.join(ANA, "Ana");
     f.join(BEA, "Bea");
     f.join(CAR, "Car");
@@ -114,6 +118,7 @@ TEST(RoomDeadline, AnotherSeatComingBackLeavesTheDecidersClock) {
 
 TEST(RoomDeadline, ALostSeatIsPlayedAtBotPaceAndGetsNinetySecondsBack) {
     RoomFixture f(23);
+    f.watch_states(false);
     f.room.bot_delay_ms = 700;
     f.join(ANA, "Ana");
     f.add_bot(ANA, "azar");
@@ -163,6 +168,7 @@ TEST(RoomDeadline, ALostSeatIsPlayedAtBotPaceAndGetsNinetySecondsBack) {
 
 TEST(RoomReserve, ALostSeatBecomesABotAndItsPlayerTakesItBack) {
     RoomFixture f(24);
+    f.watch_states(false);
     f.room.bot_delay_ms = 700;
     f.join(ANA, "Ana");
     f.join(BEA, "Bea");
@@ -219,6 +225,7 @@ TEST(RoomReserve, ALostSeatBecomesABotAndItsPlayerTakesItBack) {
 
 TEST(RoomReserve, BotsPlayOnWhenEveryoneLeftAndTheFirstBackHostsTheRematch) {
     RoomFixture f(25);
+    f.watch_states(false);
     f.room.bot_delay_ms = 700;
     f.join(ANA, "Ana");
     f.join(BEA, "Bea");
@@ -286,6 +293,14 @@ TEST(RoomReserve, AfterASeatGoesInAnEndedMatchEachSessionKeepsItsOwn) {
     EXPECT_EQ(states[0]["view"], Json(g.view(2))) << "Car played seat 2 of this match";
     EXPECT_EQ(states[0]["events"], Json::array());
     EXPECT_EQ(f.all(CAR, "over"), std::vector<Json>{expected_over(g, {"Ana", "Bea", "Car"})});
+
+    // A newcomer in seat 2 held no seat of this match: it never gets Car's state.
+    EXPECT_EQ(f.join(40, "Dan"), "");
+    ASSERT_EQ(f.room.seat_of(40), 2);
+    f.room.conn_lost(40, f.now);
+    f.room.reconnect(40, f.now);
+    EXPECT_EQ(f.count(40, "state"), 0u);
+    EXPECT_EQ(f.count(40, "over"), 0u);
 
     // The rematch seats Car at 1.
     f.clear();

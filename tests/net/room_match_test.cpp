@@ -246,7 +246,7 @@ TEST(RoomMatch, SeededBotRoomsPlayToTheirOverAndReport) {
 }
 
 TEST(RoomMatch, TheSameSeedAndChoicesGiveTheSameMatch) {
-    auto play = [](uint64_t seed, std::vector<Json>& log, Json& header) {
+    auto play = [](std::optional<uint64_t> seed, std::vector<Json>& log, Json& header) {
         RoomFixture f(seed);
         f.join(ANA, "Ana");
         f.join(BEA, "Bea");
@@ -265,6 +265,12 @@ TEST(RoomMatch, TheSameSeedAndChoicesGiveTheSameMatch) {
     EXPECT_EQ(ha["seed"], hb["seed"]);
     EXPECT_EQ(a, b);
     EXPECT_NE(ha["seed"], hc["seed"]);
+    // Rooms made without a seed draw from an unseeded source.
+    std::vector<Json> d, e;
+    Json hd, he;
+    play(std::nullopt, d, hd);
+    play(std::nullopt, e, he);
+    EXPECT_NE(hd["seed"], he["seed"]);
 }
 
 TEST(RoomMatch, AVoicelessSeatIsNotRelayedDuringPlay) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -167,7 +168,7 @@ struct RoomFixture {
     std::function<void(int sid, const Json& msg)> on_send;
     Room room;
 
-    explicit RoomFixture(uint64_t seed = 7, std::string code = "ABCD")
+    explicit RoomFixture(std::optional<uint64_t> seed = 7, std::string code = "ABCD")
         : room(
               std::move(code), [this](int sid, const Json& m) { record(sid, m); }, seed) {
         room.on_over = [this](const Json& r) { reports.push_back(r); };
