@@ -132,6 +132,8 @@ TEST(RoomAct, EveryCheckComesInItsOrderAndARefusalChangesNothing) {
         {me, seq, none, Proto::err("bad_msg", "bad_msg")},
         {me, none, 0, Proto::err("bad_msg", "bad_msg")},
         {me, Json::array({seq}), 0, Proto::err("bad_msg", "bad_msg")},
+        {other, seq, "0", Proto::err("bad_msg", "bad_msg")},
+        {me, seq - 1, none, Proto::err("bad_msg", "bad_msg")},
         // The state and the turn before the range.
         {other, seq, n + 5, Proto::err("stale", "estado antiguo")},
         {other, seq, 0, Proto::err("stale", "estado antiguo")},

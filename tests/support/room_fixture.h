@@ -213,8 +213,10 @@ struct RoomFixture {
     }
     // The last message of kind `t` the session received; null when none.
     Json last(int sid, std::string_view t) const {
-        auto v = all(sid, t);
-        return v.empty() ? Json() : v.back();
+        if (auto it = inbox.find(sid); it != inbox.end())
+            for (auto m = it->second.rbegin(); m != it->second.rend(); ++m)
+                if (m->value("t", "") == t) return *m;
+        return Json();
     }
     void clear() { inbox.clear(); }
 
@@ -239,7 +241,12 @@ struct RoomFixture {
                 continue;
             }
             const auto n = last(sid, "state")["legal"].size();
+            const auto seq = room.seq();
             act(sid, int(pick.index(n)));
+            if (room.seq() == seq) {
+                ADD_FAILURE() << "an act from the offered list was refused: " << last(sid, "error").dump();
+                return;
+            }
         }
         ASSERT_NE(room.state(), "playing") << "the match did not end";
     }
