@@ -31,14 +31,6 @@ constexpr int HUMAN_ROOMS = 16;
 
 const std::vector<std::string> BOT_STYLES = {"azar", "agresivo", "prudente", "equilibrado"};
 
-// The names of the taken seats of a room record.
-std::vector<std::string> seat_names(const Json& room_msg) {
-    std::vector<std::string> out;
-    for (const Json& s : room_msg["seats"])
-        if (s["kind"] != "empty") out.push_back(s["name"].get<std::string>());
-    return out;
-}
-
 // The room's own match, for tests that set a sense as a match would.
 Game& match_of(Room& r) {
     return const_cast<Game&>(*r.game());
@@ -183,7 +175,7 @@ TEST(RoomMatch, NoStateShowsASeatWhatIsNotItsOwn) {
         if (::testing::Test::HasFatalFailure()) return;
         const Game& g = *f.room.game();
         flashes += f.flashes;
-        const std::vector<std::string> names = seat_names(f.last(ANA, "room"));
+        const std::vector<std::string> names = taken_names(f.last(ANA, "room"));
         std::vector<ReportSeat> report;
         for (int s = 0; s < humans; ++s) {
             const int sid = ANA + s;
@@ -238,7 +230,7 @@ TEST(RoomMatch, SeededBotRoomsPlayToTheirOverAndReport) {
             EXPECT_TRUE(f.room.is_dead(f.now)) << "no human seat and no match to keep";
             continue;
         }
-        EXPECT_EQ(f.all(ANA, "over"), std::vector<Json>{expected_over(g, seat_names(f.last(ANA, "room")))});
+        EXPECT_EQ(f.all(ANA, "over"), std::vector<Json>{expected_over(g, taken_names(f.last(ANA, "room")))});
         const Json last = f.last(ANA, "state");
         EXPECT_EQ(last["over"], true);
         EXPECT_EQ(last["legal"], Json::array());

@@ -79,6 +79,30 @@ inline Json legal_json(const Game& g) {
     return out;
 }
 
+// Everything a room shows of itself: each seat's room record, the summary and the options.
+inline Json snapshot(const Room& r) {
+    Json out = Json::array();
+    for (int s = 0; s < 6; ++s) out.push_back(r.room_msg(s));
+    out.push_back(r.summary());
+    out.push_back(r.opts());
+    return out;
+}
+
+// The names of a room record's seat entries, empty ones included.
+inline std::vector<std::string> seat_names(const Json& room_msg) {
+    std::vector<std::string> out;
+    for (const Json& s : room_msg["seats"]) out.push_back(s["name"].get<std::string>());
+    return out;
+}
+
+// The names of a room record's taken seats.
+inline std::vector<std::string> taken_names(const Json& room_msg) {
+    std::vector<std::string> out;
+    for (const Json& s : room_msg["seats"])
+        if (s["kind"] != "empty") out.push_back(s["name"].get<std::string>());
+    return out;
+}
+
 // A copy of a room's match made from its match-log header, writing no log of its own.
 inline std::unique_ptr<Game> shadow_of(const Json& header) {
     Json opts = header["opts"];
