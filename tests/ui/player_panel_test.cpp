@@ -1,5 +1,6 @@
 #include "ui/match/player_panel.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 
 #include "core/avatar.h"
@@ -519,6 +520,88 @@ TEST_F(PlayerPanelTest, ModesShowTheirMarksAndAnimateOnlyOnScreen) {
     plain.setup(panel_record(2, pl), pl);
     EXPECT_EQ(plain.mode, "normal");
     EXPECT_FALSE(ScreenProbe::by_name(&plain, "arrow")->isVisible());
+}
+
+// The frame item draws exactly the nine slices of its style, whole sizes
+// (drawn from a kept image) and fractional ones alike, tinted or not.
+TEST_F(PlayerPanelTest, AFrameItemDrawsTheNineSlicesOfItsStyle) {
+    const PixBox& box = PlayerPanel::pixbox(QColor(20, 10, 30, 235), PlayerPanel::GOLD, 2, 4);
+    const auto canvas = [] {
+        QImage img(400, 300, QImage::Format_ARGB32_Premultiplied);
+        img.fill(QColor(40, 80, 120));
+        return img;
+    };
+    for (const QSizeF size : {QSizeF(354, 246), QSizeF(56, 56), QSizeF(40.5, 30.25)}) {
+        for (const QVector3D tint : {QVector3D(1, 1, 1), QVector3D(1.5f, 1.2f, 1.2f)}) {
+            SCOPED_TRACE(QStringLiteral("%1 x %2, tint %3")
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(tint.x())
+                             .toStdString());
+            PanelFrame frame;
+            frame.set_box(&box, size);
+            frame.set_tint(tint);
+            QImage drawn = canvas(), sliced = canvas();
+            for (int pass = 0; pass < 2; ++pass) {  // the second paint uses what the first kept
+                QPainter p(&drawn);
+                p.translate(3, 5);
+                frame.paint(&p, nullptr, nullptr);
+            }
+            {
+                QPainter p(&sliced);
+                p.translate(3, 5);
+                for (int pass = 0; pass < 2; ++pass)
+                    PixBox{Tintable::apply(box.image, tint), box.margin}.paint(&p,
+                                                                               QRectF(QPointF(0, 0), size));
+            }
+            EXPECT_EQ(drawn, sliced);
+        }
+    }
+}
+
+// A dimmed panel keeps its tinted picture between paints: a change inside it,
+// a move or another tint must show on the next paint all the same, exactly
+// as a panel drawn afresh shows it.
+TEST_F(PlayerPanelTest, ADimmedPanelRepaintsWhatChangesInsideIt) {
+    const ViewPlayer pl = entry();
+    auto* p = new PlayerPanel(screen());
+    p->setup(panel_record(3, pl), pl);
+    p->setPos(100, 100);
+    p->set_mode("dim");
+    // One canvas, as a window paints into one surface frame after frame.
+    QImage canvas(600, 450, QImage::Format_ARGB32_Premultiplied);
+    const auto shot = [&] {
+        spin(0);  // the updates asked for, as before any frame
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        view->scene()->render(&painter, QRectF(0, 0, 600, 450), QRectF(0, 0, 600, 450));
+        painter.end();
+        return canvas.copy();
+    };
+    // Drawn afresh: a new tint effect, nothing kept.
+    const auto fresh = [&] {
+        p->set_mode("normal");
+        p->set_mode("dim");
+        return shot();
+    };
+    const QImage before = shot();
+    EXPECT_EQ(shot(), before);
+    EXPECT_NE(before, QImage());
+
+    p->souls_label->set_text("9");
+    const QImage changed = shot();
+    EXPECT_NE(changed, before);
+    EXPECT_EQ(changed, fresh());
+
+    p->setPos(140, 120);
+    const QImage moved = shot();
+    EXPECT_NE(moved, changed);
+    EXPECT_EQ(moved, fresh());
+
+    p->portrait->show_frame("esqueleto_idle", 1);
+    const QImage frame = shot();
+    EXPECT_NE(frame, moved);
+    EXPECT_EQ(frame, fresh());
 }
 
 TEST_F(PlayerPanelTest, AClickEmitsTheSeatAndGoesNoFurther) {

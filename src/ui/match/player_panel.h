@@ -82,6 +82,10 @@ class PanelFrame : public QGraphicsObject, public Tintable {
   private:
     const PixBox* _box = nullptr;
     QSizeF _size;
+    // The tinted copy of the style's image, remade when the style or the tint changes.
+    QImage _tinted;
+    qint64 _tinted_of = 0;
+    QVector3D _tinted_by;
 };
 
 class PlayerPanel : public QGraphicsWidget, public Tintable {

@@ -4,6 +4,8 @@
 #include <QGraphicsSceneHoverEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <tuple>
 
@@ -106,14 +108,61 @@ QRectF PanelFrame::boundingRect() const {
     return {QPointF(0, 0), _size};
 }
 
+namespace {
+
+// The nine slices of `box` over a whole `size`, painted once into an image:
+// one image to draw instead of nine, the same pixels at the design scale.
+QImage frame_image(const PixBox& box, QSize size) {
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    box.paint(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+    return img;
+}
+
+// Untinted frames by style image and size: panels are rebuilt at every redraw
+// with the same few styles and sizes, so they share these for the whole run.
+const QImage* shared_frame(const PixBox& box, QSize size) {
+    using Key = std::tuple<qint64, int, int, int>;
+    static std::map<Key, QImage> cache;
+    const Key key{box.image.cacheKey(), box.margin, size.width(), size.height()};
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() >= 256) cache.clear();  // styles made on the fly must not pile up
+        it = cache.emplace(key, frame_image(box, size)).first;
+    }
+    return &it->second;
+}
+
+}  // namespace
+
 void PanelFrame::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
-    if (!_box) return;
+    if (!_box || _box->image.isNull()) return;
+    const QRectF r = boundingRect();
+    // The kept image gives the very pixels of the slices only at a whole size
+    // and at the design scale (a window of 1920 x 1080); scaled, the slices.
+    const bool whole = r.width() == std::floor(r.width()) && r.height() == std::floor(r.height()) &&
+                       r.width() > 0 && r.height() > 0 && r.width() <= 4096 && r.height() <= 4096 &&
+                       p->deviceTransform().type() <= QTransform::TxTranslate;
+    const QSize size(int(r.width()), int(r.height()));
+    p->save();
+    p->setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (tint() == QVector3D(1, 1, 1)) {
-        _box->paint(p, boundingRect());
+        if (whole)
+            p->drawImage(r, *shared_frame(*_box, size));
+        else
+            _box->paint(p, r);
+        p->restore();
         return;
     }
-    PixBox tinted{Tintable::apply(_box->image, tint()), _box->margin};
-    tinted.paint(p, boundingRect());
+    // A tint changes from frame to frame (the pulse): the slices of a tinted copy.
+    if (_tinted_of != _box->image.cacheKey() || _tinted_by != tint()) {
+        _tinted = Tintable::apply(_box->image, tint());
+        _tinted_of = _box->image.cacheKey();
+        _tinted_by = tint();
+    }
+    PixBox{_tinted, _box->margin}.paint(p, r);
+    p->restore();
 }
 
 // ---- PlayerPanel statics
