@@ -203,7 +203,7 @@ Task<Json> MatchScreen::_ask(QString title, std::vector<std::pair<QString, Json>
         m.vb->add(c);
         connect(c, &ButtonBase::pressed, this, [this] { _choice.send(Json()); });
     }
-    m.root->setParentItem(_modal_layer);
+    m.root->setParentItem(modal_layer);
     QPointer<ModalRoot> root = m.root;
     _dialog = m.root;
     _cancelable = cancel;

@@ -128,7 +128,7 @@ void MatchScreen::_build_hand(const View& v, bool mine) {
     const bool turn = mine && game->pending().empty();
     const int n = int(v.hand.size());
     hand_visible = online || _humans() <= 1 || (viewer >= 0 && viewer == game->waiting_for());
-    auto* area = new Area(QRectF(HAND_X, HAND_Y, HAND_W, CARD_H), _dyn);
+    auto* area = new Area(QRectF(HAND_X, HAND_Y, HAND_W, CARD_H), dyn);
     area->setObjectName(QStringLiteral("hand"));
     ui_nodes[QStringLiteral("hand")] = area;
 
@@ -150,7 +150,7 @@ void MatchScreen::_build_hand(const View& v, bool mine) {
         const QString key = hand_key(k, qid);
         const CardDef* def = Cards::def(id);
         const QColor fam = hand_visible ? hex(CardText::family_color(id)) : Art::pal("naranja");
-        auto* card = new HandCard(hand_visible ? qid : QStringLiteral("reverso_mundana"), hand_visible, _dyn);
+        auto* card = new HandCard(hand_visible ? qid : QStringLiteral("reverso_mundana"), hand_visible, dyn);
         card->setObjectName(QStringLiteral("card:") + qid);
         card->setProperty("family_color", fam);
         card->setGeometry(left + k * step, HAND_Y, CARD_W, CARD_H);
@@ -244,7 +244,7 @@ void MatchScreen::_show_info(const QString& card, bool blurred) {
     const std::string id = card.toStdString();
     const CardInfo info = CardText::info(id, _pact_cost(v));
     const QColor colour = hex(info.color);
-    auto* panel = new InfoPanel(colour, _info_layer);
+    auto* panel = new InfoPanel(colour, info_layer);
     auto* list = new ListBox(Qt::Vertical, 6, panel);
     auto* lay = new QGraphicsLinearLayout(Qt::Vertical, panel);
     lay->setContentsMargins(14, 14, 14, 14);

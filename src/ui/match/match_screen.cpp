@@ -130,7 +130,7 @@ void MatchScreen::_open_local() {
         for (auto it = test_opts.begin(); it != test_opts.end(); ++it) opts[it.key()] = it.value();
     _local = std::make_unique<LocalGame>(n, _seed, opts);
     game = _local.get();
-    _bot_rng = Rng(_seed + 1);
+    bot_rng = Rng(_seed + 1);
     if (_tutorial_mode) {
         auto& hand = _local->engine().players[0].hand;
         hand.clear();
@@ -145,13 +145,13 @@ void MatchScreen::_open_local() {
 
 void MatchScreen::_build_layers() {
     _build_background();
-    _dyn = new Stage(this, 2);
+    dyn = new Stage(this, 2);
     _build_hud();
     casino_layer = new Stage(this, 5);
     casino_layer->setObjectName(QStringLiteral("casino_layer"));
     fx_layer = new Stage(this, 6);
-    _info_layer = new Stage(this, 7);
-    _modal_layer = new Stage(this, 8);
+    info_layer = new Stage(this, 7);
+    modal_layer = new Stage(this, 8);
     _overlays = Fx::install(this);
     // The fake cursor's layer spans the screen so that, without hands, the
     // system pointer is blank wherever it goes; it takes no click or hover.
@@ -229,7 +229,7 @@ Routine MatchScreen::_run() {
                 qWarning("vesko: la partida no ofrece ninguna acción legal; se detiene.");
                 co_return;
             }
-            const auto k = std::size_t(_bot_rng.range(0, int64_t(legal.size()) - 1));
+            const auto k = std::size_t(bot_rng.range(0, int64_t(legal.size()) - 1));
             result = game->apply(legal[k]);
         }
         co_await _play_events(result.events);
@@ -258,9 +258,9 @@ Action MatchScreen::_bot_action(int p) {
     const std::string style = p < int(seats.size()) && seats[p].is_object()
                                   ? text_of(seats[p], "style", "equilibrado")
                                   : "equilibrado";
-    const Action a = Bot::choose(game->view(p), legal, style, _bot_rng);
+    const Action a = Bot::choose(game->view(p), legal, style, bot_rng);
     if (std::find(legal.begin(), legal.end(), a) != legal.end()) return a;
-    return legal[std::size_t(_bot_rng.range(0, int64_t(legal.size()) - 1))];
+    return legal[std::size_t(bot_rng.range(0, int64_t(legal.size()) - 1))];
 }
 
 Task<> MatchScreen::_enter_human(int p) {
@@ -298,7 +298,7 @@ Task<> MatchScreen::_enter_human(int p) {
         auto* go = Ui::button(QStringLiteral("Soy %1: mostrar mi mano").arg(_jn(p)), QString(), 28, 64);
         m.vb->add(go);
         connect(go, &ButtonBase::pressed, this, [this] { _choice.send(Json(true)); });
-        m.root->setParentItem(_modal_layer);
+        m.root->setParentItem(modal_layer);
         QPointer<ModalRoot> root = m.root;
         co_await _choice.next();
         if (root) root->close();
@@ -397,7 +397,7 @@ void MatchScreen::_leave_match() {
     _close_exit();
     // Every dialog goes and every waiting routine wakes with an empty answer;
     // each checks _quit after its wait and applies nothing.
-    for (QGraphicsItem* child : _modal_layer->childItems())
+    for (QGraphicsItem* child : modal_layer->childItems())
         if (auto* root = dynamic_cast<ModalRoot*>(child)) root->close();
     _awaiting_turn = false;
     _choice.send(Json());

@@ -78,6 +78,11 @@ class MatchScreen : public Screen {
     QGraphicsObject* fx_layer = nullptr;
     QGraphicsObject* law_panel = nullptr;
     QGraphicsObject* casino_layer = nullptr;
+    QGraphicsObject* dyn = nullptr;          // rebuilt on every redraw
+    QGraphicsObject* info_layer = nullptr;   // the card detail
+    QGraphicsObject* modal_layer = nullptr;  // dialogs and the hand-over
+    // Shared by every bot of a local match; also draws each random replacement.
+    Rng bot_rng{0};
 
     // Answer channels: a turn action by click (empty type when released), a
     // dialog or hand-over answer (null when released or cancelled), a seat
@@ -177,7 +182,6 @@ class MatchScreen : public Screen {
 
     // Match state.
     std::unique_ptr<LocalGame> _local;
-    Rng _bot_rng{0};
     int64_t _seed = 0;
     bool _quit = false;
     bool _finishing = false;
@@ -193,10 +197,7 @@ class MatchScreen : public Screen {
 
     // Layers and fixed items.
     QGraphicsObject* _bg_layer = nullptr;
-    QGraphicsObject* _dyn = nullptr;
     QGraphicsObject* _hud = nullptr;
-    QGraphicsObject* _info_layer = nullptr;
-    QGraphicsObject* _modal_layer = nullptr;
     QGraphicsObject* _exit_layer = nullptr;
     OverlaySet _overlays;
     ArtRect* _bg = nullptr;

@@ -219,7 +219,7 @@ void MatchScreen::_build_hud() {
          [this] { _log_panel->setVisible(!_log_panel->isVisible()); }},
         {QStringLiteral("Ajustes"),
          QStringLiteral("Sonido, efectos de pantalla, consejos, ventana y salir de la partida."),
-         [this] { Ui::settings(_modal_layer, _overlays, [this] { _on_exit(); }); }},
+         [this] { Ui::settings(modal_layer, _overlays, [this] { _on_exit(); }); }},
         {QStringLiteral("Salir"), QStringLiteral("Abandona la partida. Online, un bot juega por ti."),
          [this] { _on_exit(); }},
     };
@@ -259,7 +259,7 @@ void MatchScreen::_clear_dyn() {
     _close_info();
     // Out of the scene at once, deleted from the event loop: the redraw may
     // come from a click handler of one of these very items.
-    for (QGraphicsItem* child : _dyn->childItems()) {
+    for (QGraphicsItem* child : dyn->childItems()) {
         child->hide();
         child->setParentItem(nullptr);
         if (child->scene()) child->scene()->removeItem(child);
@@ -271,7 +271,7 @@ void MatchScreen::_clear_dyn() {
     panels.clear();
     ui_nodes.clear();
     _layout_cache.clear();
-    _dyn->setPos(0, 0);
+    dyn->setPos(0, 0);
 }
 
 bool MatchScreen::_blind() const {
@@ -387,7 +387,7 @@ void MatchScreen::_build_panels(const View& v) {
                   {"hint", pl.souls_hint.empty() ? std::string("?") : pl.souls_hint},
                   {"w", r.width()},
                   {"h", r.height()}};
-        auto* panel = new PlayerPanel(_dyn);
+        auto* panel = new PlayerPanel(dyn);
         panel->setup(o, pl);
         panel->setObjectName(QStringLiteral("panel:%1").arg(i));
         panel->setPos(r.topLeft());
@@ -425,11 +425,11 @@ void MatchScreen::_build_column(const View& v, bool mine) {
     const bool turn = mine && game->pending().empty();
     const int pa = std::max(0, v.pa);
     auto* pa_title =
-        text_at(_dyn, QStringLiteral("PUNTOS DE ACCIÓN"), QRectF(COL_X, 790, 340, 30), 22, Art::pal("hueso"));
+        text_at(dyn, QStringLiteral("PUNTOS DE ACCIÓN"), QRectF(COL_X, 790, 340, 30), 22, Art::pal("hueso"));
     (void)pa_title;
-    tip_at(_dyn, QRectF(COL_X, 790, 340, 30), term("pa"));
+    tip_at(dyn, QRectF(COL_X, 790, 340, 30), term("pa"));
     for (int k = 0; k < std::max(2, pa); ++k) {
-        auto* pip = Art::rect(QStringLiteral("ui_pa"), k < pa ? 0 : 1, _dyn);
+        auto* pip = Art::rect(QStringLiteral("ui_pa"), k < pa ? 0 : 1, dyn);
         pip->setGeometry(COL_X + 44 * k, 826, 36, 36);
     }
     std::vector<Action> legal = turn ? game->legal_actions() : std::vector<Action>();
@@ -446,7 +446,7 @@ void MatchScreen::_build_column(const View& v, bool mine) {
         const QString ab_name = ab ? qs(ab->first) : QStringLiteral("Habilidad");
         const QString left =
             pl.uses == 1 ? QStringLiteral("queda 1 uso") : QStringLiteral("quedan %1 usos").arg(pl.uses);
-        auto* b = button_at(_dyn, QStringLiteral("%1 (%2)").arg(ab_name).arg(pl.uses),
+        auto* b = button_at(dyn, QStringLiteral("%1 (%2)").arg(ab_name).arg(pl.uses),
                             QStringLiteral("Cuesta 1 punto de acción. Te %1 esta partida.\n%2")
                                 .arg(left, ab ? qs(ab->second) : QString()),
                             QRectF(COL_X, 712, 340, 60), 26);
@@ -455,7 +455,7 @@ void MatchScreen::_build_column(const View& v, bool mine) {
         ui_nodes[QStringLiteral("ability")] = b;
     } else if (mirage) {
         auto* b =
-            button_at(_dyn, QStringLiteral("Crear espejismo"),
+            button_at(dyn, QStringLiteral("Crear espejismo"),
                       QStringLiteral("Cuesta 2 puntos de acción y solo puedes hacerlo 1 vez por partida. El "
                                      "siguiente Ataque contra ti se lo come la copia."),
                       QRectF(COL_X, 712, 340, 60), 26);
@@ -465,7 +465,7 @@ void MatchScreen::_build_column(const View& v, bool mine) {
     }
 
     auto* pass = new PassButton(QStringLiteral("Pasar turno"), 32);
-    pass->setParentItem(_dyn);
+    pass->setParentItem(dyn);
     pass->setObjectName(QStringLiteral("pass"));
     pass->set_tip(QStringLiteral("Terminas tu turno. Las cartas que no uses se quedan en tu mano."));
     pass->setFocusPolicy(Qt::NoFocus);
@@ -487,7 +487,7 @@ void MatchScreen::_build_column(const View& v, bool mine) {
     }
 
     if (casino) {
-        auto* b = button_at(_dyn, QStringLiteral("Casino"),
+        auto* b = button_at(dyn, QStringLiteral("Casino"),
                             QStringLiteral("Apuesta 1 alma en el Casino: dados, moneda, veintiuno, ruleta, "
                                            "revólver, ratas y más."),
                             QRectF(COL_X, 960, 340, 60), 28);
