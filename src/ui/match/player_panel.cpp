@@ -175,14 +175,14 @@ class SeenCard : public TipArea {
     }
 };
 
-struct ChipSpec {
+struct ChipText {
     QString text;
     QColor color;
     QString tip;
 };
 
-std::vector<ChipSpec> chips_of(const Json& pl, bool you) {
-    std::vector<ChipSpec> out;
+std::vector<ChipText> chips_of(const Json& pl, bool you) {
+    std::vector<ChipText> out;
     const Json pacts = pl.value("pacts", Json::array());
     if (pacts.is_array()) {
         for (const Json& k : pacts) {
@@ -445,7 +445,7 @@ void PlayerPanel::build_senses(const Json& pl) {
 }
 
 void PlayerPanel::build_chips(const Json& pl) {
-    const std::vector<ChipSpec> chips = chips_of(pl, is_you);
+    const std::vector<ChipText> chips = chips_of(pl, is_you);
     const double y = _size.height() - M - CHIP_H;
     const double right = _size.width() - M;
     if (chips.empty()) {
