@@ -94,7 +94,6 @@ class Entry : public ButtonBase {
 }  // namespace
 
 TitleScreen::TitleScreen() : Screen(QStringLiteral("title")) {
-    setFlag(ItemIsFocusable);
     Cfg::load_prefs();
     Cfg::online = false;
     _build_frame();
@@ -105,7 +104,8 @@ TitleScreen::TitleScreen() : Screen(QStringLiteral("title")) {
     _sync();
     // Once the screen is in the scene, at the end of the opening frame.
     QTimer::singleShot(0, this, [this] {
-        setFocus();
+        // Keys reach the title whatever has the focus (nothing on it takes text).
+        if (scene()) scene()->installEventFilter(this);
         _show(_home->isVisible() ? _home : _setup);
     });
 }
@@ -336,15 +336,17 @@ bool TitleScreen::_switch(const QString& name) {
     return host && host->change_screen(name);
 }
 
-void TitleScreen::keyPressEvent(QKeyEvent* e) {
+bool TitleScreen::eventFilter(QObject* watched, QEvent* e) {
     // M mutes everything while the title shows; F9 (the sound test) has no screen yet.
-    const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    if (e->key() == Qt::Key_M && plain && !e->isAutoRepeat()) {
-        Sfx::set_muted(!Sfx::muted);
-        e->accept();
-        return;
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (k->key() == Qt::Key_M && plain && !k->isAutoRepeat()) {
+            Sfx::set_muted(!Sfx::muted);
+            return true;
+        }
     }
-    e->ignore();
+    return Screen::eventFilter(watched, e);
 }
 
 }  // namespace vesko

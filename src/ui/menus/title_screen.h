@@ -57,7 +57,7 @@ class TitleScreen : public Screen {
     Json _setup_seats() const;
 
   protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     struct Cell {
