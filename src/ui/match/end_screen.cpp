@@ -127,6 +127,7 @@ EndScreen::EndScreen() : Screen(QStringLiteral("end")) {
 
     auto* rounds = Ui::label(QStringLiteral("Rondas jugadas: %1").arg(int_of(result, "rounds", 0)), 28,
                              Art::pal("ceniza"));
+    rounds->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     list->add(rounds, Qt::AlignHCenter);
     _elements.push_back(rounds);
 
@@ -182,7 +183,9 @@ void EndScreen::_build_table(const Json& stats, int winner) {
     grid->setColumnMinimumWidth(1, 420);
     for (int c = 2; c < COLUMNS; ++c) grid->setColumnMinimumWidth(c, 170);
 
+    // Cells keep their own size, so the alignment places them in their column.
     const auto add = [&](QGraphicsWidget* cell, Qt::Alignment align) {
+        cell->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         _table->add(cell);
         grid->setAlignment(cell, align);
     };
