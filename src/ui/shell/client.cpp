@@ -9,6 +9,7 @@
 #include "ui/kit/cfg.h"
 #include "ui/kit/juice.h"
 #include "ui/kit/sfx.h"
+#include "ui/match/end_screen.h"
 #include "ui/match/match_screen.h"
 #include "ui/menus/title_screen.h"
 #include "ui/shell/frame_ticker.h"
@@ -49,6 +50,7 @@ void arm_first_frame(ShellView& view, const QElapsedTimer& since) {
 void add_screens(ScreenHost& host) {
     host.add(QStringLiteral("title"), [] { return new TitleScreen(); });
     host.add(QStringLiteral("match"), [] { return new MatchScreen(); });
+    host.add(QStringLiteral("end"), [] { return new EndScreen(); });
 }
 
 int run_client(int argc, char** argv) {
