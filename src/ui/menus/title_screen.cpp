@@ -76,7 +76,7 @@ class Entry : public ButtonBase {
         text(title, 56, Art::pal("amarillo"), x, 40);
         text(line1, 26, Art::pal("hueso"), x, 124);
         text(line2, 26, Art::pal("hueso"), x, 164);
-        const double w = std::max(W, x + std::max(childrenBoundingRect().width() - x, 0.0) + 32);
+        const double w = std::max(W, childrenBoundingRect().right() + 32);
         setMinimumSize(w, H);
         setMaximumSize(w, H);
         resize(w, H);

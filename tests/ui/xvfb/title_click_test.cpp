@@ -20,6 +20,7 @@
 #include "ui/kit/juice.h"
 #include "ui/kit/widgets.h"
 #include "ui/match/match_screen.h"
+#include "ui/match/player_panel.h"
 #include "ui/menus/title_screen.h"
 #include "ui/shell/client.h"
 #include "ui/shell/screen_probe.h"
