@@ -202,6 +202,36 @@ class XvfbTitleMatch : public ::testing::Test {
     int clicks = 0, cards = 0, passes = 0, answers = 0;
 };
 
+TEST_F(XvfbTitleMatch, SalirEndsTheRealProgram) {
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    // Where "Salir" is in the design space, which a first run shows full screen at scale 1.
+    view->host().change_screen("title");
+    ASSERT_TRUE(wait_for("title", 2000));
+    ButtonBase* salir = button(view->host().current(), QStringLiteral("Salir"));
+    ASSERT_NE(salir, nullptr);
+    const QPoint at = salir->mapToScene(salir->boundingRect().center()).toPoint();
+    view->hide();
+
+    QTemporaryDir user;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VESKO_USER_DIR", user.path());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VESKO_EXE), {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_EQ(QProcess::execute("xdotool", {"search", "--sync", "--onlyvisible", "--name", "Vesko"}), 0);
+    QTest::qWait(1500);  // mapped, drawn and faded in
+    EXPECT_EQ(p.state(), QProcess::Running);
+    ASSERT_EQ(QProcess::execute(
+                  "xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}),
+              0);
+    const bool ended = p.waitForFinished(10000);
+    if (!ended) p.kill();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+}
+
 TEST_F(XvfbTitleMatch, APersonSetsUpAMatchAgainstThreeBotsPlaysItToTheEndAndComesBack) {
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
     MatchScreen::test_seed = 17;
