@@ -181,6 +181,13 @@ class XvfbTitleMatch : public ::testing::Test {
                 }
             return false;
         }
+        // Targeting: the first seat that may be chosen.
+        for (const auto& [seat, panel] : m->panels)
+            if (panel && panel->mode == QLatin1String("target")) {
+                click(panel);
+                ++targets;
+                return true;
+            }
         if (m->busy || m->game->is_over() || m->viewer != m->game->waiting_for() ||
             !m->game->pending().empty())
             return false;
@@ -199,7 +206,7 @@ class XvfbTitleMatch : public ::testing::Test {
     }
 
     std::unique_ptr<ShellView> view;
-    int clicks = 0, cards = 0, passes = 0, answers = 0;
+    int clicks = 0, cards = 0, passes = 0, answers = 0, targets = 0;
 };
 
 TEST_F(XvfbTitleMatch, SalirEndsTheRealProgram) {
@@ -266,22 +273,40 @@ TEST_F(XvfbTitleMatch, APersonSetsUpAMatchAgainstThreeBotsPlaysItToTheEndAndCome
         }
         person_step(m);
     }
-    if (MatchScreen* m = match())
+    if (MatchScreen* m = match()) {
+        QString shown_buttons;
+        walk(m, [&](QGraphicsItem* i) {
+            if (name_of(i) == QLatin1String("choice"))
+                shown_buttons += QStringLiteral(" choice(opacity %1, %2 children)")
+                                     .arg(i->effectiveOpacity())
+                                     .arg(i->childItems().size());
+            if (auto* b = dynamic_cast<ButtonBase*>(i->toGraphicsObject()))
+                shown_buttons +=
+                    QStringLiteral(" [%1%2]").arg(ScreenProbe::text_of(b), b->disabled() ? "-" : "");
+        });
+        for (const auto& [seat, panel] : m->panels)
+            shown_buttons +=
+                QStringLiteral(" panel%1:%2").arg(seat).arg(panel ? panel->mode : QStringLiteral("gone"));
+        view->grab_screen().save(QDir(SHOTS).filePath("title_stuck.png"));
         ADD_FAILURE() << "stuck: over " << m->game->is_over() << ", waiting for " << m->game->waiting_for()
-                      << ", busy " << m->busy << ", pending " << m->game->pending().dump();
+                      << ", busy " << m->busy << ", pending " << m->game->pending().dump() << ", buttons"
+                      << shown_buttons.toStdString() << ", " << clicks << " clicks, " << targets
+                      << " targets";
+    }
     ASSERT_EQ(view->host().current_name(), "end") << clicks << " clicks";
     EXPECT_GT(cards + passes, 0);
     EXPECT_EQ(Cfg::result.value("stats", Json::array()).size(), 4u);
     save("title_end.png");
     click(QStringLiteral("Título"));
     ASSERT_TRUE(wait_for("title", 2000));
-    // Back on the home view, with the characters the match was dealt with.
+    // Back on the home view of a fresh title.
     auto* again = dynamic_cast<TitleScreen*>(view->host().current());
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->home()->isVisible());
+    EXPECT_FALSE(again->setup()->isVisible());
     save("title_again.png");
-    std::printf("[ title ] %d clicks: %d cards, %d passes, %d dialog answers, %lld ms of play\n", clicks,
-                cards, passes, answers, static_cast<long long>(clock.elapsed()));
+    std::printf("[ title ] %d clicks: %d cards, %d passes, %d targets, %d dialog answers, %lld ms of play\n",
+                clicks, cards, passes, targets, answers, static_cast<long long>(clock.elapsed()));
 }
 
 }  // namespace
