@@ -315,12 +315,13 @@ TEST_F(MatchDialogsTest, EscapeUnderAnotherDialogDoesNothing) {
             spin(50);
             EXPECT_TRUE(m->busy);
             EXPECT_EQ(m->open_dialog(), asking);
-            if (targeting) EXPECT_EQ(modes(m)[1], "target");
+            EXPECT_EQ(modes(m)[1], targeting ? "target" : "normal");
             // Once the other dialog is gone, Escape cancels.
-            if (over == EXIT)
+            if (over == EXIT) {
                 ASSERT_TRUE(press("Seguir jugando"));
-            else
+            } else {
                 settings->close();
+            }
             spin(30);
             pointer->key(Qt::Key_Escape);
             ASSERT_TRUE(wait_until([&] { return !m->busy; }, 2000));
