@@ -331,7 +331,8 @@ void VeskoServer::_closed(int cid, int64_t now) {
 }
 
 void VeskoServer::_send_conn(Conn& c, const Json& msg) {
-    if (c.ws->state() != QAbstractSocket::ConnectedState) return;
+    // Past the bound nothing more is queued; the next poll cuts the reader off.
+    if (c.ws->state() != QAbstractSocket::ConnectedState || c.ws->bytesToWrite() > MAX_UNSENT) return;
     c.ws->sendTextMessage(QString::fromStdString(Proto::encode(msg)));
 }
 
