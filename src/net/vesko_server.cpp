@@ -262,8 +262,10 @@ void VeskoServer::_poll(int cid, int64_t now) {
             c->close_at = 0;
             c->close_started = now;
             ws.close(QWebSocketProtocol::CloseCode(c->close_code));
-        } else if (c->close_at == 0 && c->close_started > 0 && now - c->close_started > CLOSE_GRACE_MS) {
-            ws.abort();
+        } else if (c->close_at == 0) {
+            // Also a close the peer began: one it never finishes must not hold the slot.
+            if (c->close_started < 0) c->close_started = now;
+            if (now - c->close_started > CLOSE_GRACE_MS) ws.abort();
         }
         if (ws.state() == QAbstractSocket::UnconnectedState) _closed(cid, now);
         return;

@@ -93,7 +93,7 @@ class VeskoServer : public QObject {
         bool closing = false;
         int64_t close_at = 0;  // time of a delayed close, 0 for none
         int close_code = 1000;
-        int64_t close_started = 0;
+        int64_t close_started = -1;  // when the closing handshake began, -1 before
         std::deque<QByteArray> inbox;
     };
 
