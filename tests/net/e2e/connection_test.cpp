@@ -1,6 +1,7 @@
 // Connections of the real server: the listening line and a port in use, what
 // it does with bad or oversized messages, the hello and its refusals, the
-// message rate, the connection limit and the close of a silent connection.
+// message rate, the connection limit, the close of a silent connection and the
+// shutdown.
 #include <fmt/format.h>
 
 #include <regex>
@@ -280,6 +281,21 @@ TEST_F(Connection, ASilentConnectionIsClosedAfterAMinute) {
     talking->idle(1000);
     EXPECT_TRUE(talking->is_open());
     EXPECT_TRUE(talking->all("error").empty());
+}
+
+TEST_F(Connection, ShuttingDownClosesEveryConnectionWith1001) {
+    start_server();
+    auto ana = player("Ana", 1);
+    auto bare = connect();
+    ASSERT_TRUE(ana && bare);
+    ASSERT_FALSE(create_room(*ana).empty());
+    server().stop();
+    EXPECT_EQ(server().wait_exit(0), 0);
+    for (WsClient* c : {ana.get(), bare.get()}) {
+        ASSERT_TRUE(c->wait_closed(3000));
+        EXPECT_EQ(c->close_code(), 1001);
+    }
+    EXPECT_TRUE(server().wait_line("[vesko] apagando", 0)) << server().output();
 }
 
 }  // namespace

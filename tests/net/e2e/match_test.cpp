@@ -76,6 +76,17 @@ TEST_F(Match, TwoPeopleAndTwoBotsPlayToTheEnd) {
     EXPECT_EQ(ana_over->at("stats").at("souls").size(), 4u);
     EXPECT_EQ(ana_over->at("stats").at("parts_lost").size(), 4u);
 
+    // Each person's reward, and the match in the profile.
+    for (WsClient* c : {ana.get(), bea.get()}) {
+        const auto reward = c->next("reward", 8000);
+        ASSERT_TRUE(reward) << "no reward; the server said:\n" << server().output();
+        for (const char* key : {"xp_gain", "chips_gain", "breakdown", "level", "xp", "short"})
+            EXPECT_TRUE(reward->contains(key)) << key << " missing in " << reward->dump();
+        const auto p = perfil_op(*c, record("op", "profile"));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->at("data").at("stats").value("games", 0), 1) << p->dump();
+    }
+
     // Every act of the people was taken.
     EXPECT_TRUE(ana->all("error").empty()) << ana->all("error").front().dump();
     EXPECT_TRUE(bea->all("error").empty()) << bea->all("error").front().dump();
@@ -83,17 +94,6 @@ TEST_F(Match, TwoPeopleAndTwoBotsPlayToTheEnd) {
     const auto late = ana->next("error");
     ASSERT_TRUE(late);
     EXPECT_TRUE(is_error(*late, "stale", "la partida ha terminado")) << late->dump();
-
-    // Each person's reward, and the match in the profile.
-    for (WsClient* c : {ana.get(), bea.get()}) {
-        const auto reward = c->next("reward", 8000);
-        ASSERT_TRUE(reward) << "no reward";
-        for (const char* key : {"xp_gain", "chips_gain", "breakdown", "level", "xp", "short"})
-            EXPECT_TRUE(reward->contains(key)) << key << " missing in " << reward->dump();
-        const auto p = perfil_op(*c, record("op", "profile"));
-        ASSERT_TRUE(p);
-        EXPECT_EQ(p->at("data").at("stats").value("games", 0), 1) << p->dump();
-    }
 
     // The match log: the people's acts in the order they were sent, and the events they were sent.
     const auto logs = match_logs(dir() / "server" / "partidas");

@@ -1,7 +1,8 @@
 // The profile relay of the real server with the real profile service: accounts
 // answer only to their ticket, a login then works on the account, a logout
 // goes back to the device's guest profile, the log holds no ticket, token or
-// secret; and when the service is down or silent the answer is "sin_conexion".
+// secret; the service's own refusals pass on, and when the service is down or
+// silent the answer is "sin_conexion".
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <fstream>
@@ -161,6 +162,22 @@ TEST_F(Perfil, AServiceThatIsDownGivesSinConexion) {
     EXPECT_EQ(refused->value("error", ""), "ticket_invalido");
     // Without the service the session still plays: it can open a room.
     EXPECT_FALSE(create_room(*bea).empty());
+}
+
+TEST_F(Perfil, TheServicesOwnRefusalPassesWhateverItsHttpStatus) {
+    // A server with the wrong key: the service answers every call with its
+    // refusal (an HTTP error status and a JSON body), which is not a lost connection.
+    start_perfil();
+    ServerProcess::Options o;
+    o.user_dir = (dir() / "server").string();
+    o.perfil_port = perfil().port();
+    o.perfil_key = (dir() / "wrong.key").string();
+    std::ofstream(o.perfil_key) << std::string(64, 'e') << "\n";
+    _server = std::make_unique<ServerProcess>(VESKO_EXE, o);
+    ASSERT_TRUE(_server->running());
+    auto ana = player("Ana", 1);
+    ASSERT_TRUE(ana);
+    EXPECT_EQ(error_of(perfil_op(*ana, record("op", "profile"))), "no_autorizado");
 }
 
 TEST_F(Perfil, AServiceThatNeverAnswersGivesSinConexionAfterFiveSeconds) {

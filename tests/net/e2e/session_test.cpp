@@ -134,6 +134,14 @@ TEST_F(Session, APlayerWhoDropsMidMatchComesBackToTheSameState) {
     EXPECT_TRUE(state->at("legal").empty());
     EXPECT_EQ(state->at("view"), ana_state->at("view"));
     EXPECT_TRUE(room_where(*bea, [&](const Json& r) { return seat_connected(r, ana_seat); }));
+    // A join of its own room sends the room record and the state again.
+    back->idle(100);
+    back->send(record("t", "join", "code", code));
+    EXPECT_TRUE(room_where(*back, [&](const Json& r) { return r.value("you", -1) == ana_seat; }));
+    const auto again = back->next("state");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->value("seq", 0), seq);
+    EXPECT_TRUE(again->at("events").empty());
 
     // The match goes on from there for both.
     bea->send(record("t", "act", "seq", seq, "i", 0));

@@ -101,6 +101,8 @@ std::optional<Json> WsClient::next(const Match& match, int timeout_ms) {
     std::optional<Json> found;
     _wait(
         [&] {
+            // Asked again after a find, it must not pass over later messages.
+            if (found) return true;
             for (; _cursor < _messages.size(); ++_cursor) {
                 if (match(_messages[_cursor])) {
                     found = _messages[_cursor++];
