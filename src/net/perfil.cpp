@@ -44,7 +44,7 @@ void Perfil::ask(const Json& request, Callback callback) {
     if (_key.isEmpty()) _read_key();
     QNetworkRequest req{QUrl(base_url)};
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    req.setRawHeader(QByteArrayLiteral("X-Vesko-Key"), _key);
+    if (!_key.isEmpty()) req.setRawHeader(QByteArrayLiteral("X-Vesko-Key"), _key);
     const std::string body = dump(request);
     QNetworkReply* reply = _nam.post(req, QByteArray(body.data(), qsizetype(body.size())));
     // The whole exchange has 5 s, not only each silence within it.
@@ -54,7 +54,10 @@ void Perfil::ask(const Json& request, Callback callback) {
     timer->start(timeout_ms);
     connect(reply, &QNetworkReply::finished, this, [reply, callback = std::move(callback)] {
         reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) return callback(no_connection());
+        // An HTTP error status still carries the service's answer; only a transfer
+        // that failed or was cut (codes below the content errors) has none.
+        if (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied)
+            return callback(no_connection());
         const QByteArray data = reply->readAll();
         Json j = Json::parse(data.begin(), data.end(), nullptr, false);
         if (j.is_discarded() || !j.is_object()) return callback(no_connection());

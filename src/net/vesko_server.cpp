@@ -90,12 +90,12 @@ std::string text_or_empty(const Json& msg, const char* key) {
 VeskoServer::VeskoServer(Options options, QObject* parent)
     : QObject(parent),
       _options(std::move(options)),
-      _perfil_client(_options.perfil_url, _options.perfil_key_file),
       _hello_ms(Clock::scaled_ms(Proto::HELLO_TIMEOUT_MS)),
       _idle_ms(Clock::scaled_ms(IDLE_MS)),
       _bot_delay_ms(Clock::scaled_ms(BOT_DELAY_MS)),
       _turn_ms(Clock::scaled_ms(Proto::TURN_MS)),
-      _reserve_ms(Clock::scaled_ms(Proto::RESERVE_MS)) {
+      _reserve_ms(Clock::scaled_ms(Proto::RESERVE_MS)),
+      _perfil_client(_options.perfil_url, _options.perfil_key_file) {
     _clock.start();
     _frame_timer.setTimerType(Qt::PreciseTimer);
     connect(&_frame_timer, &QTimer::timeout, this, &VeskoServer::frame);
@@ -103,6 +103,11 @@ VeskoServer::VeskoServer(Options options, QObject* parent)
 
 VeskoServer::~VeskoServer() {
     stop();
+    // The sockets are children of this object and would outlive the records their signals reach.
+    for (auto& c : _conns) {
+        c->ws->disconnect(this);
+        delete c->ws;
+    }
 }
 
 void VeskoServer::_log(const std::string& line) {
@@ -326,7 +331,8 @@ void VeskoServer::_closed(int cid, int64_t now) {
 }
 
 void VeskoServer::_send_conn(Conn& c, const Json& msg) {
-    if (c.ws->state() != QAbstractSocket::ConnectedState) return;
+    // Past the bound nothing more is queued; the next poll cuts the reader off.
+    if (c.ws->state() != QAbstractSocket::ConnectedState || c.ws->bytesToWrite() > MAX_UNSENT) return;
     c.ws->sendTextMessage(QString::fromStdString(Proto::encode(msg)));
 }
 

@@ -151,7 +151,6 @@ class VeskoServer : public QObject {
     QTimer _frame_timer;
     bool _step_queued = false;
     Rng _rng;
-    Perfil _perfil_client;
 
     // Delays, scaled by the program's time scale.
     int64_t _hello_ms;
@@ -166,6 +165,8 @@ class VeskoServer : public QObject {
     std::unordered_map<std::string, int> _tokens;
     int _next_session = 1;
     std::vector<std::unique_ptr<Room>> _rooms;  // in the order they were opened
+    // Last, so that it goes first: no answer can arrive for sessions already gone.
+    Perfil _perfil_client;
 };
 
 // The server mode of the program: `vesko --server [--port N] [--perfil-port N]
