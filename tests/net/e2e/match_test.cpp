@@ -1,7 +1,7 @@
 // One whole match on the real server: two people acting at random legal
 // positions and two bots, played to its over message, then the acts refused
-// after the end, each person's reward from the profile service, and the match
-// log the server wrote.
+// after the end, each person's reward from the profile service, the return to
+// the ended match, and the match log the server wrote.
 #include <fmt/format.h>
 
 #include <fstream>
@@ -94,6 +94,22 @@ TEST_F(Match, TwoPeopleAndTwoBotsPlayToTheEnd) {
     const auto late = ana->next("error");
     ASSERT_TRUE(late);
     EXPECT_TRUE(is_error(*late, "stale", "la partida ha terminado")) << late->dump();
+
+    // Coming back to the ended match brings its last state, without events, and the over message.
+    const std::string token = ana->all("welcome").front().value("token", "");
+    ana->socket().abort();
+    auto back = connect();
+    ASSERT_TRUE(back);
+    const auto resumed = back->hello("Ana", token, device_key(1));
+    ASSERT_TRUE(resumed);
+    EXPECT_EQ(resumed->value("resumed", false), true);
+    const auto again = back->next("state");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->value("seq", 0), last.value("seq", 0));
+    EXPECT_TRUE(again->at("events").empty());
+    const auto over_again = back->next("over");
+    ASSERT_TRUE(over_again);
+    EXPECT_EQ(*over_again, *ana_over);
 
     // The match log: the people's acts in the order they were sent, and the events they were sent.
     const auto logs = match_logs(dir() / "server" / "partidas");

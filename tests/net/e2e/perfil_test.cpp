@@ -61,6 +61,8 @@ TEST_F(Perfil, AnAccountAnswersOnlyToItsTicket) {
         ASSERT_TRUE(refused) << op.dump();
         EXPECT_NE(error_of(refused), "") << op.dump() << " -> " << refused->dump();
     }
+    // What a request carries reaches the service: the item of a purchase too dear for a new profile.
+    EXPECT_EQ(error_of(perfil_op(*ana, record("op", "buy", "item", "color_rojo"))), "sin_fichas");
     // Another device acts on its own guest profile only; its logout ends no one's ticket.
     auto other = hello("Otro", 2);
     ASSERT_TRUE(other);
