@@ -164,6 +164,13 @@ TEST_F(Connection, HellosThatAreRefusedCloseTheConnection) {
     EXPECT_TRUE(std::regex_match(w->value("token", ""), std::regex("[0-9a-f]{32}"))) << w->dump();
     const int id = w->value("id", 0);
     EXPECT_TRUE(server().wait_line(fmt::format("[vesko] sesión {}: Ana Bel", id), 3000)) << server().output();
+    // A second hello on the same connection opens no second session: outside a room it is a room message.
+    c->send(WsClient::hello_msg("Otra"));
+    const auto e = c->next("error");
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(is_error(*e, "no_room", "no estás en una sala")) << e->dump();
+    EXPECT_EQ(c->all("welcome").size(), 1u);
+    EXPECT_TRUE(c->is_open());
 }
 
 TEST_F(Connection, MessagesAboveTheSizeLimitCloseTheConnection) {
@@ -210,6 +217,13 @@ TEST_F(Connection, MessagesAboveTheSizeLimitCloseTheConnection) {
         EXPECT_EQ(big->close_code(), 1009);
         EXPECT_TRUE(big->all("pong").empty());
     }
+    // Far past what the inbound buffer holds: the connection ends the same way.
+    auto huge = player("Cris", 3);
+    ASSERT_TRUE(huge);
+    huge->send_text(QByteArray::fromStdString(ping_of_size(4 * Proto::MAX_MSG_BYTES, "x")));
+    ASSERT_TRUE(huge->wait_closed(3000));
+    EXPECT_EQ(huge->close_code(), 1009);
+    EXPECT_TRUE(huge->all("pong").empty());
     EXPECT_TRUE(c->is_open());
 }
 
