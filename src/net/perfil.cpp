@@ -30,6 +30,7 @@ Perfil::Perfil(QString base_url, QString key_file, QObject* parent)
 }
 
 void Perfil::_read_key() {
+    if (_key_file.isEmpty()) return;
     QFile f(_key_file);
     if (!f.open(QIODevice::ReadOnly)) return;
     _key = f.read(256).trimmed();

@@ -250,7 +250,7 @@ void VeskoServer::_poll(int cid, int64_t now) {
     if (!c) return;
     QWebSocket& ws = *c->ws;
     if (ws.state() == QAbstractSocket::UnconnectedState) return _closed(cid, now);
-    if (ws.bytesToWrite() > MAX_UNSENT) {
+    if (ws.bytesToWrite() > _options.max_unsent) {
         // A reader this slow would make the server hold its messages without end.
         c->closing = true;
         ws.abort();
@@ -262,8 +262,10 @@ void VeskoServer::_poll(int cid, int64_t now) {
             c->close_at = 0;
             c->close_started = now;
             ws.close(QWebSocketProtocol::CloseCode(c->close_code));
-        } else if (c->close_at == 0 && c->close_started > 0 && now - c->close_started > CLOSE_GRACE_MS) {
-            ws.abort();
+        } else if (c->close_at == 0) {
+            // Also a close the peer began: one it never finishes must not hold the slot.
+            if (c->close_started < 0) c->close_started = now;
+            if (now - c->close_started > CLOSE_GRACE_MS) ws.abort();
         }
         if (ws.state() == QAbstractSocket::UnconnectedState) _closed(cid, now);
         return;
@@ -332,7 +334,8 @@ void VeskoServer::_closed(int cid, int64_t now) {
 
 void VeskoServer::_send_conn(Conn& c, const Json& msg) {
     // Past the bound nothing more is queued; the next poll cuts the reader off.
-    if (c.ws->state() != QAbstractSocket::ConnectedState || c.ws->bytesToWrite() > MAX_UNSENT) return;
+    if (c.ws->state() != QAbstractSocket::ConnectedState || c.ws->bytesToWrite() > _options.max_unsent)
+        return;
     c.ws->sendTextMessage(QString::fromStdString(Proto::encode(msg)));
 }
 

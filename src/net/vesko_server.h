@@ -61,6 +61,7 @@ class VeskoServer : public QObject {
         QString perfil_url = Perfil::DEFAULT_URL();
         QString perfil_key_file;               // the shared key of the profile service
         std::optional<QSslConfiguration> tls;  // wss:// when set
+        int64_t max_unsent = MAX_UNSENT;       // tests lower it
     };
 
     explicit VeskoServer(Options options, QObject* parent = nullptr);
@@ -78,6 +79,8 @@ class VeskoServer : public QObject {
     void frame();
     // The bound port while listening, else 0.
     int port() const;
+    // Open connections, for tests.
+    int connections() const { return int(_conns.size()); }
 
   private:
     struct Conn {
@@ -90,7 +93,7 @@ class VeskoServer : public QObject {
         bool closing = false;
         int64_t close_at = 0;  // time of a delayed close, 0 for none
         int close_code = 1000;
-        int64_t close_started = 0;
+        int64_t close_started = -1;  // when the closing handshake began, -1 before
         std::deque<QByteArray> inbox;
     };
 
