@@ -21,17 +21,16 @@ namespace vesko {
 
 namespace {
 
-// A listening socket on every interface (IPv6 with IPv4 mapped, else IPv4 only);
-// `port` 0 picks a free one. The descriptor, or -errno.
-int listen_socket(int port) {
-    int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool v6 = fd >= 0;
-    if (!v6) fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// A listening socket on every interface of one family; `port` 0 picks a free
+// one. The descriptor, or -errno.
+int listen_on(int family, int port) {
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -errno;
     int one = 1, zero = 0;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     int rc;
-    if (v6) {
+    if (family == AF_INET6) {
+        // IPv4 clients too, as mapped addresses.
         ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
         sockaddr_in6 a{};
         a.sin6_family = AF_INET6;
@@ -50,6 +49,13 @@ int listen_socket(int port) {
         ::close(fd);
         return -e;
     }
+    return fd;
+}
+
+// IPv6 with IPv4 mapped; IPv4 alone on a machine without IPv6.
+int listen_socket(int port) {
+    const int fd = listen_on(AF_INET6, port);
+    if (fd == -EAFNOSUPPORT || fd == -EADDRNOTAVAIL) return listen_on(AF_INET, port);
     return fd;
 }
 
