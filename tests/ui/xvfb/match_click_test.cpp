@@ -17,6 +17,7 @@
 #include "ui/kit/juice.h"
 #include "ui/kit/widgets.h"
 #include "ui/match/match_screen.h"
+#include "ui/match/player_panel.h"
 #include "ui/shell/screen_probe.h"
 #include "ui/shell/shell_view.h"
 
@@ -138,6 +139,14 @@ TEST_F(XvfbMatch, TwoPeopleAndABotPlayALocalMatchToTheEndWithClicksOnly) {
                     ++answers;
                     break;
                 }
+            continue;
+        }
+        // Targeting: the first seat that may be chosen (the click redraws the panels).
+        PlayerPanel* target = nullptr;
+        for (const auto& [seat, panel] : m->panels)
+            if (!target && panel && panel->mode == QLatin1String("target")) target = panel;
+        if (target) {
+            click(target);
             continue;
         }
         if (m->busy || m->game->is_over() || m->viewer < 0 || m->viewer != m->game->waiting_for() ||
