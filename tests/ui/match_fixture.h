@@ -141,6 +141,7 @@ class MatchTest : public KitTest {
     // has just opened is laid out and shown (a fully transparent item takes no click).
     void click(QPointer<QGraphicsObject> item) {
         ASSERT_TRUE(item);
+        spin(5);  // a dialog's entrance starts at the end of the frame that opened it
         wait_until([&] { return !item || item->effectiveOpacity() > 0.999; }, 1000);
         spin(5);
         ASSERT_TRUE(item && item->isVisible());
@@ -156,6 +157,7 @@ class MatchTest : public KitTest {
     bool try_click(QGraphicsItem* item) {
         QPointer<QGraphicsObject> o = item ? item->toGraphicsObject() : nullptr;
         if (!o) return false;
+        spin(5);
         wait_until([&] { return !o || o->effectiveOpacity() > 0.999; }, 1000);
         spin(5);
         if (!o || !o->isVisible()) return false;
