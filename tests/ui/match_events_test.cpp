@@ -166,6 +166,27 @@ TEST_F(MatchEventsTest, APersonsFallShowsTheNoticeWithItsSentence) {
     EXPECT_EQ(Cfg::death_text, sentence);  // the end screen still reads it
 }
 
+// A rival's skill is named in the sentence only while the person at the device has eyes.
+TEST_F(MatchEventsTest, ASkillIsNamedOnlyWhileThePersonSees) {
+    const Json seats = Json::array({seat(true), seat(false)});
+    for (const bool blind : {false, true}) {
+        SCOPED_TRACE(blind ? "blind" : "seeing");
+        MatchScreen* m =
+            open(seats, 3, blind ? Json{{"lost", {{"0", Json::array({"ojos"})}}}} : Json::object());
+        ASSERT_NE(m, nullptr);
+        ASSERT_TRUE(person_turn(m));
+        m->_note({{"t", "turn"}, {"player", 1}});
+        m->_note({{"t", "play"}, {"player", 1}, {"card", "garra"}, {"target", 0}});
+        m->_note({{"t", "skill"}, {"player", 1}, {"card", "golpetraicionero"}, {"meta", ""}});
+        m->_note({{"t", "damage"}, {"target", 0}, {"amount", 1}, {"src", 1}});
+        m->_note({{"t", "eliminated"}, {"player", 0}});
+        EXPECT_EQ(Cfg::death_text, "Te eliminó " + char_name(seats, 1) +
+                                       (blind ? " con Garra" : " con Garra + Golpe Traicionero"));
+        view->host().change_screen("prueba");
+        spin(20);
+    }
+}
+
 TEST_F(MatchEventsTest, InHotSeatTheNoticeNamesTheFallenPerson) {
     const Json seats = Json::array({seat(true), seat(true), seat(false)});
     MatchScreen* m = open(seats, 7);

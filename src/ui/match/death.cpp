@@ -42,7 +42,10 @@ std::string Death::feed(const Json& e, const Who& who, int me, bool sees) {
         if (_play && _play->player == p && !flag(e, "flash") && !card.empty() && (sees || p == me))
             _play->skills.push_back(card);
     } else if (t == "reflect") {
-        _reflector = p;
+        // The Chivo and the Vudú send blows on too; only the Espejo's blow back
+        // is the reflector's, and the engine's sentence is what tells them apart.
+        const std::string msg = text_of(e, "msg");
+        if (msg.empty() || msg.find("Espejo Roto") != std::string::npos) _reflector = p;
     } else if (t == "law") {
         _law = text_of(e, "text");
     } else if (t == "hunger" || t == "law_damage" || t == "curse" || t == "duda" || t == "skill_annul" ||

@@ -163,14 +163,13 @@ LogEntry EventLog::entry(const Json& e, const SeatName& name, int seat_count) {
         // (Ataúd, Capa de Humo, Chivo, Vudú) share these event types, and their
         // own sentence is the one that names the card that was really used.
         const std::string m = text_of(e, "msg");
-        const bool shield = t == "block" && m.find("Escudo de Hueso") != std::string::npos;
-        const bool mirror = t == "reflect" && m.find("Espejo Roto") != std::string::npos;
-        if (shield)
-            out.text = fmt::sprintf("%s anula el golpe con Escudo de Hueso", name(p));
-        else if (mirror)
-            out.text = fmt::sprintf("%s devuelve el golpe con Espejo Roto", name(p));
-        else
+        const bool shield = t == "block";
+        if (!m.empty() && m.find(shield ? "Escudo de Hueso" : "Espejo Roto") == std::string::npos)
             out.text = without_stops(msg());
+        else if (shield)
+            out.text = fmt::sprintf("%s anula el golpe con Escudo de Hueso", name(p));
+        else
+            out.text = fmt::sprintf("%s devuelve el golpe con Espejo Roto", name(p));
     } else if (t == "skill") {
         if (flag(e, "flash")) {
             out.text = msg();
