@@ -140,8 +140,8 @@ TEST_F(XvfbMatch, TwoPeopleAndABotPlayALocalMatchToTheEndWithClicksOnly) {
                 }
             continue;
         }
-        if (m->busy || m->game->is_over() || m->viewer < 0 || m->viewer != m->game->waiting_for() ||
-            !m->game->pending().empty())
+        if (m->busy || m->animating || m->game->is_over() || m->viewer < 0 ||
+            m->viewer != m->game->waiting_for() || !m->game->pending().empty())
             continue;
         QGraphicsItem* pass = shown(m, "pass");
         if (!pass || static_cast<Button*>(pass->toGraphicsObject())->disabled()) continue;
