@@ -27,7 +27,7 @@ namespace {
 
 // How long one event with a line of its own holds the table while no event
 // animator plays it, in seconds (scaled by the shell clock).
-constexpr double PLAY_PAUSE = 0.15;
+constexpr double PLAY_PAUSE = 0.1;
 constexpr double LOG_W = 480, LOG_H = 250;
 constexpr int LOG_SIZE = 27;
 
@@ -60,17 +60,18 @@ class NoticePanel : public QGraphicsWidget {
 
 Task<> MatchScreen::_animate(std::vector<Event> events) {
     animating = true;
-    for (std::size_t i = 0; i < events.size(); ++i) {
+    // No event animator plays the events yet: the table shows at once where
+    // the batch led (the engine is already there), and each event with a line
+    // of its own holds the log for a moment; events that change no line go by
+    // without one.
+    if (!events.empty()) _refresh();
+    for (std::size_t i = 0; i < events.size() && !_quit; ++i) {
         const bool changed = events[i] && _note(*events[i]);
         _ahead.assign(events.begin() + std::ptrdiff_t(i) + 1, events.end());
-        // Until an event animator exists, playing an event is a redraw and a
-        // short hold; events that change no line go by without one.
         if (changed) {
-            _refresh();
+            _render_log();
             co_await _wait(PLAY_PAUSE);
-            if (_quit) break;
         }
-        _render_log();
     }
     _ahead.clear();
     if (!_quit) {
