@@ -130,20 +130,26 @@ class XvfbTitleMatch : public ::testing::Test {
         Cfg::reset_prefs();
         qunsetenv("VESKO_TIME_SCALE");
     }
-    // The X pointer goes to the screen point that shows the item's centre and clicks there.
-    void click(QGraphicsItem* item) {
-        ASSERT_NE(item, nullptr);
-        QPointer<QGraphicsObject> o = item->toGraphicsObject();
+    // The X pointer goes to the screen point that shows the item's centre and
+    // clicks there, once a just-opened dialog is laid out and shown; false when
+    // the item went meanwhile (the table moves on while bots play).
+    bool try_click(QGraphicsItem* item) {
+        QPointer<QGraphicsObject> o = item ? item->toGraphicsObject() : nullptr;
         for (int k = 0; k < 100 && o && o->effectiveOpacity() < 0.999; ++k) QTest::qWait(10);
         QTest::qWait(10);
-        ASSERT_TRUE(o && o->isVisible());
-        const QPointF scene = item->mapToScene(item->boundingRect().center());
+        if (!o || !o->isVisible()) return false;
+        const QPointF scene = o->mapToScene(o->boundingRect().center());
         const QPoint at = view->viewport()->mapToGlobal(view->mapFromScene(scene));
         const int rc = QProcess::execute(
             "xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-        ASSERT_EQ(rc, 0);
+        EXPECT_EQ(rc, 0);
         ++clicks;
         QTest::qWait(40);
+        return rc == 0;
+    }
+    void click(QGraphicsItem* item) {
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(try_click(item));
     }
     void click(const QString& text) {
         ButtonBase* b = button(view->host().current(), text);
@@ -175,7 +181,7 @@ class XvfbTitleMatch : public ::testing::Test {
         if (QGraphicsItem* c = shown(m, "choice")) {
             for (ButtonBase* b : buttons(c))
                 if (ScreenProbe::text_of(b) != QLatin1String("Cancelar")) {
-                    click(b);
+                    if (!try_click(b)) return false;
                     ++answers;
                     return true;
                 }
@@ -184,11 +190,11 @@ class XvfbTitleMatch : public ::testing::Test {
         // Targeting: the first seat that may be chosen.
         for (const auto& [seat, panel] : m->panels)
             if (panel && panel->mode == QLatin1String("target")) {
-                click(panel);
+                if (!try_click(panel)) return false;
                 ++targets;
                 return true;
             }
-        if (m->busy || m->game->is_over() || m->viewer != m->game->waiting_for() ||
+        if (m->busy || m->animating || m->game->is_over() || m->viewer != m->game->waiting_for() ||
             !m->game->pending().empty())
             return false;
         QGraphicsItem* pass = shown(m, "pass");
@@ -196,11 +202,11 @@ class XvfbTitleMatch : public ::testing::Test {
         for (const Action& a : m->game->legal_actions())
             if (a.type == "play" && a.card)
                 if (QGraphicsItem* card = shown(m, "card:" + QString::fromStdString(*a.card))) {
-                    click(card);
+                    if (!try_click(card)) return false;
                     ++cards;
                     return true;
                 }
-        click(pass);
+        if (!try_click(pass)) return false;
         ++passes;
         return true;
     }
