@@ -1,13 +1,17 @@
 #include "ui/shell/client.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <cstdio>
+#include <memory>
 
 #include "ui/kit/cfg.h"
 #include "ui/kit/juice.h"
 #include "ui/kit/sfx.h"
 #include "ui/match/end_screen.h"
 #include "ui/match/match_screen.h"
+#include "ui/menus/title_screen.h"
 #include "ui/shell/frame_ticker.h"
 #include "ui/shell/shell_view.h"
 
@@ -28,9 +32,30 @@ void arm_screenshot(ShellView& view, const QString& path) {
     });
 }
 
+// Prints when the first frame that shows a screen is on the window, then quits.
+void arm_first_frame(ShellView& view, const QElapsedTimer& since) {
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(&view, &ShellView::drawn, &view, [&view, &since, done] {
+        if (*done || !view.host().current()) return;
+        *done = true;
+        std::printf("first frame: %s %lld ms\n", qPrintable(view.host().current_name()),
+                    static_cast<long long>(since.elapsed()));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
+}
+
 }  // namespace
 
+void add_screens(ScreenHost& host) {
+    host.add(QStringLiteral("title"), [] { return new TitleScreen(); });
+    host.add(QStringLiteral("match"), [] { return new MatchScreen(); });
+    host.add(QStringLiteral("end"), [] { return new EndScreen(); });
+}
+
 int run_client(int argc, char** argv) {
+    QElapsedTimer started;
+    started.start();
     QApplication app(argc, argv);
     // No organisation: AppDataLocation is then the core's user folder.
     QCoreApplication::setApplicationName(QStringLiteral("vesko"));
@@ -44,12 +69,12 @@ int run_client(int argc, char** argv) {
     // service will make the same call when it starts.
     Sfx::apply();
     if (!view.isVisible()) view.show();
-    view.host().add(QStringLiteral("match"), [] { return new MatchScreen(); });
-    view.host().add(QStringLiteral("end"), [] { return new EndScreen(); });
+    add_screens(view.host());
     view.host().change_screen(QStringLiteral("title"));
 
     if (const QString shot = qEnvironmentVariable("VESKO_SCREENSHOT"); !shot.isEmpty())
         arm_screenshot(view, shot);
+    if (qEnvironmentVariableIsSet("VESKO_FIRST_FRAME")) arm_first_frame(view, started);
     return app.exec();
 }
 

@@ -4,9 +4,17 @@
 
 namespace vesko {
 
+class ScreenHost;
+
 // Runs the client until its window closes; the process exit status.
-// Test seam: VESKO_SCREENSHOT=file.png saves what the window shows once the
-// first frames are drawn (QScreen::grabWindow) and quits.
+// Test seams: VESKO_SCREENSHOT=file.png saves what the window shows once the
+// first frames are drawn (QScreen::grabWindow) and quits; VESKO_FIRST_FRAME
+// (any value) prints one line "first frame: <screen> <ms>" on standard output
+// when the first frame showing a screen has been painted (ms since the client
+// began starting) and quits.
 int run_client(int argc, char** argv);
+
+// Registers every screen of the client with the host.
+void add_screens(ScreenHost& host);
 
 }  // namespace vesko

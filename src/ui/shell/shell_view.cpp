@@ -40,6 +40,11 @@ QImage ShellView::grab_screen() const {
     return s->grabWindow(window()->winId()).toImage();
 }
 
+void ShellView::paintEvent(QPaintEvent* event) {
+    QGraphicsView::paintEvent(event);
+    emit drawn();
+}
+
 void ShellView::resizeEvent(QResizeEvent* event) {
     QGraphicsView::resizeEvent(event);
     // fitInView leaves a margin; the design space must touch the window's edges.

@@ -28,7 +28,12 @@ class ShellView : public QGraphicsView {
     // What the window shows now, as the screen has it (QScreen::grabWindow).
     QImage grab_screen() const;
 
+  signals:
+    // A frame of the scene has just been painted into the viewport.
+    void drawn();
+
   protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
