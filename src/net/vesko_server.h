@@ -105,7 +105,8 @@ class VeskoServer : public QObject {
         std::string room;
         std::string pid;
         std::string ticket;
-        std::string device;  // the device hash the session last presented
+        std::string device;     // the device hash the session last presented
+        uint64_t identity = 0;  // counts identity changes, so a late "resolve" knows it was overtaken
         Json cos = Json::object();
         std::optional<int64_t> last_ask;
     };

@@ -49,15 +49,17 @@ void VeskoServer::_bind(int sid, const std::string& device, const Json& ticket) 
     Session* s = _session(sid);
     if (!s) return;
     s->device = device;
+    const uint64_t identity = ++s->identity;
     if (!ticket_text(ticket)) {
         s->pid = device;
         s->ticket.clear();
         return _load_cosmetics(sid);
     }
     const std::string t = ticket.get<std::string>();
-    _perfil_client.ask(record("op", "resolve", "ticket", t), [this, sid, t](const Json& reply) {
+    _perfil_client.ask(record("op", "resolve", "ticket", t), [this, sid, t, identity](const Json& reply) {
         Session* s = _session(sid);
-        if (!s) return;
+        // A login, register, logout or newer hello answered meanwhile holds the newer identity.
+        if (!s || s->identity != identity) return;
         if (ok_of(reply)) {
             s->pid = as_text(reply, "pid");
             s->ticket = t;
@@ -133,6 +135,7 @@ void VeskoServer::_perfil_reply(int sid, const std::string& op, const Json& repl
     const bool ok = ok_of(reply);
     bool reload = false;
     if (ok) {
+        if (op == "register" || op == "login" || op == "logout") ++s->identity;
         if (op == "register" || op == "login") {
             const std::string ticket = as_text(reply, "ticket");
             const std::string name = as_text(reply, "name");
