@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "net/protocol.h"
 
 class QWebSocket;
 
@@ -25,7 +26,7 @@ namespace vesko {
 class Net : public QObject {
     Q_OBJECT
   public:
-    static constexpr int DEFAULT_PORT = 3300;
+    static constexpr int DEFAULT_PORT = Proto::DEFAULT_PORT;
     // The server on this machine, until a player sets another.
     static constexpr const char* DEFAULT_HOST = "127.0.0.1";
     // Longest text handled, in characters.

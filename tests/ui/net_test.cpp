@@ -409,6 +409,25 @@ TEST_F(NetTest, LogoutStartsTheDeviceAfresh) {
     EXPECT_EQ(hello["pid"], net->pid_key.toStdString());
 }
 
+TEST_F(NetTest, FirstConnectionsThatNeverComeUpFail) {
+    // No host at all; a server that never welcomes (8 s at this scale).
+    for (const bool no_host : {true, false}) {
+        server.auto_welcome = false;
+        auto net = make_net();
+        if (no_host) net->host.clear();
+        QString reason;
+        QObject::connect(net.get(), &Net::closed, [&](const QString& r) { reason = r; });
+        net->connect_server();
+        ASSERT_TRUE(wait_until([&] { return net->status() == QStringLiteral("failed"); })) << no_host;
+        if (no_host) {
+            EXPECT_EQ(reason, QStringLiteral("No se pudo abrir la conexión."));
+        }
+        EXPECT_FALSE(reason.isEmpty());
+    }
+    spin(300);
+    EXPECT_EQ(server.conns.size(), 1u);
+}
+
 TEST_F(NetTest, VersionRefusalIsNotRetried) {
     server.auto_welcome = false;
     auto net = make_net();
