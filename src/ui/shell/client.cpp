@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "net/net.h"
 #include "ui/kit/cfg.h"
 #include "ui/kit/juice.h"
 #include "ui/kit/sfx.h"
@@ -68,6 +69,8 @@ int run_client(int argc, char** argv) {
     // Buses, volumes and the effects pool before anything can sound; the music
     // service will make the same call when it starts.
     Sfx::apply();
+    // The connection service reads its settings now and stays idle until a screen asks.
+    Net::instance();
     if (!view.isVisible()) view.show();
     add_screens(view.host());
     view.host().change_screen(QStringLiteral("title"));
