@@ -99,8 +99,17 @@ std::string CfgFile::text() const {
 }
 
 bool CfgFile::save(const QString& path) const {
+    return save(path, {});
+}
+
+bool CfgFile::save(const QString& path, QFileDevice::Permissions permissions) const {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
+    // Set on the temporary file, so the renamed file is never more open than asked.
+    if (permissions && !f.setPermissions(permissions)) {
+        f.cancelWriting();
+        return false;
+    }
     const std::string t = text();
     if (f.write(t.data(), static_cast<qint64>(t.size())) != static_cast<qint64>(t.size())) {
         f.cancelWriting();

@@ -4,6 +4,7 @@
 // in which they were set; the file is always written whole.
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ class CfgFile {
     std::string text() const;
     // Writes the whole file atomically (QSaveFile); false when the write failed.
     bool save(const QString& path) const;
+    // The same, the file carrying `permissions` from the moment it appears.
+    bool save(const QString& path, QFileDevice::Permissions permissions) const;
 
     // Sets a key, keeping its place when it already exists.
     void set(const std::string& section, const std::string& key, Json value);

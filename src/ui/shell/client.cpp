@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 
+#include "net/net.h"
 #include "ui/kit/cfg.h"
 #include "ui/kit/juice.h"
 #include "ui/kit/sfx.h"
@@ -43,6 +44,8 @@ int run_client(int argc, char** argv) {
     // Buses, volumes and the effects pool before anything can sound; the music
     // service will make the same call when it starts.
     Sfx::apply();
+    // The connection service reads its settings now and stays idle until a screen asks.
+    Net::instance();
     if (!view.isVisible()) view.show();
     view.host().add(QStringLiteral("match"), [] { return new MatchScreen(); });
     view.host().add(QStringLiteral("end"), [] { return new EndScreen(); });
