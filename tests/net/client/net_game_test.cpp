@@ -123,6 +123,11 @@ TEST_F(NetGameMatch, AWholeMatchThroughTheAdapterToTheOverMessage) {
     std::cout << "[ figures  ] " << states.size() << " states, " << sent_events.size() << " events, "
               << acts.size() << " acts\n";
 
+    // The profile service stored the result: the reward reaches the service's player.
+    ASSERT_TRUE(wait_until([&] { return log_of(net).count("reward") == 1; }, 10000));
+    EXPECT_EQ(net.last_reward(), log_of(net).all("reward")[0].args);
+    EXPECT_TRUE(net.last_reward().contains("xp_gain")) << net.last_reward().dump();
+
     // Views: one's own as the server sent it, another seat's without its secrets.
     const View own = game.view(game.you());
     EXPECT_EQ(own.me, game.you());

@@ -180,9 +180,12 @@ TEST_F(NetReconnect, AServerThatRestartsIsFoundAgain) {
     const int port = server().port();
     Net& net = make_net("a", port, "Ana");
     ASSERT_TRUE(go_online(net));
+    net.create_room(record("name", "Mesa", "public", false, "password", ""));
+    ASSERT_TRUE(wait_until([&] { return !net.room().empty(); }, 5000));
     _server.reset();
     ASSERT_TRUE(wait_status(net, "reconnecting", 5000));
     pump(300);  // a few attempts against nobody
+    EXPECT_FALSE(net.room().empty());
     // The same server again on the same port (no profile service: port 1 refuses at once).
     ServerProcess::Options o;
     o.user_dir = (dir() / "server").string();
@@ -195,6 +198,9 @@ TEST_F(NetReconnect, AServerThatRestartsIsFoundAgain) {
     // The old token means nothing to the new process: a fresh session, the room data cleared.
     EXPECT_TRUE(server().wait_line(": Ana", 3000));
     EXPECT_TRUE(net.room().empty());
+    EXPECT_EQ(net.you(), -1);
+    ASSERT_FALSE(log_of(net).all("room").empty());
+    EXPECT_TRUE(log_of(net).all("room").back().args.empty());
 }
 
 }  // namespace
