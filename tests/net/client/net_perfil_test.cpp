@@ -258,5 +258,48 @@ TEST_F(NetPerfil, ALateReplyNeverOverwritesANewerTicket) {
     EXPECT_EQ(read_file(user_dir("b") / "net.cfg").find(old_ticket), std::string::npos);
 }
 
+// A login that ended as "sin_conexion" while the line was down, then a second
+// one: when the line comes back only the second may decide who the player is.
+TEST_F(NetPerfil, ALoginThatEndedWithoutAnswerNeverWinsOverTheNextOne) {
+    set_scale(0.1);
+    bool refusing = false;
+    FakeServer fake;
+    fake.on_open = [&](FakeServer& s, int conn) {
+        if (refusing) s.close(conn, 1000);
+    };
+    fake.on_message([](FakeServer& s, int conn, const Json& m) {
+        if (kind_of(m) == "hello") s.welcome(conn);
+        if (kind_of(m) == "ping") s.send(conn, record("t", "pong"));
+        if (kind_of(m) != "perfil" || m.value("op", "") != "login") return;
+        // Each login is answered with its own account.
+        const std::string user = m.value("user", "");
+        s.send(conn, record("t", "perfil", "op", "login", "data",
+                            record("ticket", std::string(32, user == "ana" ? 'a' : 'b'), "name", user)));
+    });
+    Net& net = make_net("a", fake.port(), "Cris");
+    ASSERT_TRUE(go_online(net));
+    refusing = true;
+    fake.close(1, 1001);
+    ASSERT_TRUE(wait_status(net, "reconnecting", 3000));
+    net.login(QStringLiteral("ana"), QStringLiteral("x"));
+    const auto ended = perfil_answer(net, 0, 5000);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->value("error", ""), "sin_conexion");
+    net.login(QStringLiteral("bea"), QStringLiteral("x"));
+    refusing = false;
+    ASSERT_TRUE(wait_until([&] { return log_of(net).perfils().size() >= 2; }, 8000))
+        << net.status().toStdString();
+    pump(600);
+    // The login that had ended never went out; the player is the account of the last one.
+    const auto sent = fake.all("perfil");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].msg.value("user", ""), "bea");
+    EXPECT_EQ(net.ticket.toStdString(), std::string(32, 'b'));
+    EXPECT_EQ(net.player_name.toStdString(), "bea");
+    const auto answers = log_of(net).perfils();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1].at("data").value("name", ""), "bea") << answers[1].dump();
+}
+
 }  // namespace
 }  // namespace vesko::test
