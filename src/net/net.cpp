@@ -365,41 +365,12 @@ void Net::_expire_asks() {
     for (auto it = _asks.begin(); it != _asks.end();) {
         if (it->deadline_ms <= now) {
             late.push_back(it->op);
-            _withdraw(it - _asks.begin());
             it = _asks.erase(it);
         } else {
             ++it;
         }
     }
     for (const auto& op : late) emit perfil_received(qs(op), Json::object(), QStringLiteral("sin_conexion"));
-}
-
-// A request that has ended as "sin_conexion" must not go out later: its answer
-// would be taken for that of a newer request of the same op. Requests go out in
-// the order asked, so the ones still waiting are the newest asks of their op.
-void Net::_withdraw(std::ptrdiff_t index) {
-    const std::string& op = _asks[std::size_t(index)].op;
-    std::ptrdiff_t nth = 0, asked = 0;
-    for (std::ptrdiff_t k = 0; k < std::ptrdiff_t(_asks.size()); ++k) {
-        if (_asks[std::size_t(k)].op != op) continue;
-        if (k < index) ++nth;
-        ++asked;
-    }
-    auto is_op = [&](const Json& m) { return text_of(m, "t") == "perfil" && text_of(m, "op") == op; };
-    const auto queued = std::count_if(_perfil_out.begin(), _perfil_out.end(), is_op) +
-                        std::count_if(_outbox.begin(), _outbox.end(), is_op);
-    std::ptrdiff_t skip = nth - (asked - queued);
-    if (skip < 0) return;  // already sent
-    for (auto it = _perfil_out.begin(); it != _perfil_out.end(); ++it)
-        if (is_op(*it) && skip-- == 0) {
-            _perfil_out.erase(it);
-            return;
-        }
-    for (auto it = _outbox.begin(); it != _outbox.end(); ++it)
-        if (is_op(*it) && skip-- == 0) {
-            _outbox.erase(it);
-            return;
-        }
 }
 
 void Net::_fail_asks() {

@@ -165,8 +165,6 @@ class Net : public QObject {
     void _write(const Json& message);
     void _release_perfil();
     void _expire_asks();
-    // Drops the request of ask `index` when it is still waiting to go out.
-    void _withdraw(std::ptrdiff_t index);
     void _fail_asks();
     void _handle(const QString& text);
     void _on_welcome(const Json& m);

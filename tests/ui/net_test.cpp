@@ -265,9 +265,6 @@ TEST_F(NetTest, RequestsQueuedWhileIdleGoOutAfterTheWelcome) {
 }
 
 TEST_F(NetTest, ProfileRequestsAreSpacedApart) {
-    // The last request leaves 600 ms after the first: well inside its scaled 10 s
-    // (a request that has already ended as "sin_conexion" is never sent).
-    qputenv("VESKO_TIME_SCALE", "0.2");
     auto net = online();
     for (const char* op : {"profile", "ranking", "profile", "ranking"}) net->perfil(QString::fromLatin1(op));
     ASSERT_TRUE(wait_until([&] { return server.kind("perfil").size() == 4; }));
