@@ -236,7 +236,7 @@ void Net::_frame() {
         _hello_sent = true;
         _hello_at_ms = now;
         _hello_key = current_key();
-        _hello_gen = _identity_gen;
+        _hello_ticket = ticket;
         _write(record("t", "hello", "v", Proto::VERSION(), "proto", Proto::PROTO, "name", ss(player_name),
                       "token", ss(token), "pid", ss(pid_key), "ticket", ss(ticket)));
     }
@@ -316,13 +316,11 @@ bool Net::send(const Json& message) {
     const std::string t = text_of(message, "t");
     const bool perfil = t == "perfil";
     if (_welcomed) {
-        if (perfil) _track(message);
-        _transmit(message);
+        _transmit({message, perfil ? _track(message) : 0});
         return true;
     }
     if (t != "create" && t != "join" && !perfil) return false;
-    _outbox.push_back(message);
-    if (perfil) _track(message);
+    _outbox.push_back({message, perfil ? _track(message) : 0});
     if (_status == QStringLiteral("idle") || _status == QStringLiteral("failed")) {
         _last_error = Json::object();
         connect_server();
@@ -330,18 +328,19 @@ bool Net::send(const Json& message) {
     return true;
 }
 
-void Net::_track(const Json& message) {
+uint64_t Net::_track(const Json& message) {
     const std::string op = text_of(message, "op");
     if (changes_identity(op)) ++_identity_gen;
-    _asks.push_back({op, _now() + Clock::ms(PERFIL_TIMEOUT_S), _identity_gen});
+    _asks.push_back({++_next_ask, op, _now() + Clock::ms(PERFIL_TIMEOUT_S), _identity_gen, false});
+    return _next_ask;
 }
 
-void Net::_transmit(const Json& message) {
-    if (text_of(message, "t") == "perfil") {
-        _perfil_out.push_back(message);
+void Net::_transmit(Queued q) {
+    if (q.ask) {
+        _perfil_out.push_back(std::move(q));
         _release_perfil();
     } else {
-        _write(message);
+        _write(q.message);
     }
 }
 
@@ -354,32 +353,36 @@ void Net::_release_perfil() {
     const int64_t now = _now();
     if (_perfil_sent_at >= 0 && now - _perfil_sent_at < PERFIL_GAP_MS) return;
     _perfil_sent_at = now;
-    const Json m = std::move(_perfil_out.front());
+    const Queued q = std::move(_perfil_out.front());
     _perfil_out.pop_front();
-    _write(m);
+    for (Ask& a : _asks)
+        if (a.id == q.ask) a.sent = true;
+    _write(q.message);
 }
 
 void Net::_expire_asks() {
     const int64_t now = _now();
-    std::vector<std::string> late;
-    for (auto it = _asks.begin(); it != _asks.end();) {
-        if (it->deadline_ms <= now) {
-            late.push_back(it->op);
-            it = _asks.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (const auto& op : late) emit perfil_received(qs(op), Json::object(), QStringLiteral("sin_conexion"));
+    std::vector<uint64_t> late;
+    for (const Ask& a : _asks)
+        if (a.deadline_ms <= now) late.push_back(a.id);
+    if (!late.empty()) _end_asks(late);
 }
 
 void Net::_fail_asks() {
+    std::vector<uint64_t> all;
+    for (const Ask& a : _asks) all.push_back(a.id);
+    _end_asks(all);
+}
+
+void Net::_end_asks(const std::vector<uint64_t>& ids) {
+    const auto named = [&](uint64_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
     std::vector<std::string> ops;
-    for (const auto& a : _asks) ops.push_back(a.op);
-    _asks.clear();
-    // Their requests will not go out any more.
-    std::erase_if(_outbox, [](const Json& m) { return text_of(m, "t") == "perfil"; });
-    _perfil_out.clear();
+    for (const Ask& a : _asks)
+        if (named(a.id)) ops.push_back(a.op);
+    std::erase_if(_asks, [&](const Ask& a) { return named(a.id); });
+    // A request the screen was told had failed must not go out later.
+    std::erase_if(_outbox, [&](const Queued& q) { return q.ask && named(q.ask); });
+    std::erase_if(_perfil_out, [&](const Queued& q) { return named(q.ask); });
     for (const auto& op : ops) emit perfil_received(qs(op), Json::object(), QStringLiteral("sin_conexion"));
 }
 
@@ -454,8 +457,9 @@ void Net::rename(const QString& new_name) {
 // ---- receiving --------------------------------------------------------------
 
 void Net::_handle(const QString& text) {
-    if (text.size() > MAX_MSG) return;
-    const Json m = Json::parse(ss(text), nullptr, false);
+    const std::string bytes = ss(text);
+    if (text.size() > MAX_MSG && utf8::length(bytes) > std::size_t(MAX_MSG)) return;
+    const Json m = Json::parse(bytes, nullptr, false);
     if (m.is_discarded() || !m.is_object()) return;
     const auto t_it = m.find("t");
     if (t_it == m.end() || !t_it->is_string()) return;
@@ -499,28 +503,19 @@ void Net::_on_welcome(const Json& m) {
     save_cfg();
     _set_status(QStringLiteral("online"));
     if (bool_at(m, "resumed", false)) {
-        // Requests queued while the line was down are dropped; the newest
-        // answers awaited of their ops are theirs, and end now.
-        std::vector<std::string> dropped;
-        for (const Json& q : _outbox) {
-            if (text_of(q, "t") != "perfil") continue;
-            const std::string op = text_of(q, "op");
-            const auto it =
-                std::find_if(_asks.rbegin(), _asks.rend(), [&](const Ask& a) { return a.op == op; });
-            if (it == _asks.rend()) continue;
-            _asks.erase(std::next(it).base());
-            dropped.push_back(op);
-        }
+        // Requests queued while the line was down are dropped; their answers end now.
+        std::vector<uint64_t> dropped;
+        for (const Queued& q : _outbox)
+            if (q.ask) dropped.push_back(q.ask);
         _outbox.clear();
-        for (const auto& op : dropped)
-            emit perfil_received(qs(op), Json::object(), QStringLiteral("sin_conexion"));
+        _end_asks(dropped);
     } else {
         _clear_room();
         emit room_changed(Json::object());
     }
-    std::vector<Json> out;
+    std::vector<Queued> out;
     out.swap(_outbox);
-    for (const Json& q : out) _transmit(q);
+    for (Queued& q : out) _transmit(std::move(q));
 }
 
 void Net::_on_error(const Json& m) {
@@ -582,14 +577,15 @@ void Net::_on_perfil(const Json& m) {
     const bool ok = err.empty();
     if (op == "ticket") {
         // The refusal of the ticket the hello carried; a newer login stands.
-        if (_identity_gen == _hello_gen) {
+        if (ticket == _hello_ticket) {
             ticket.clear();
             save_cfg();
         }
         emit perfil_received(qs(op), data, qs(err));
         return;
     }
-    const auto ask = std::find_if(_asks.begin(), _asks.end(), [&](const Ask& a) { return a.op == op; });
+    const auto ask =
+        std::find_if(_asks.begin(), _asks.end(), [&](const Ask& a) { return a.sent && a.op == op; });
     // An answer to a request that has already ended as "sin_conexion".
     if (ask == _asks.end()) return;
     const bool current = ask->gen == _identity_gen;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "net/protocol.h"
 
 class QWebSocket;
 
@@ -25,7 +26,7 @@ namespace vesko {
 class Net : public QObject {
     Q_OBJECT
   public:
-    static constexpr int DEFAULT_PORT = 3300;
+    static constexpr int DEFAULT_PORT = Proto::DEFAULT_PORT;
     // The server on this machine, until a player sets another.
     static constexpr const char* DEFAULT_HOST = "127.0.0.1";
     // Longest text handled, in characters.
@@ -147,9 +148,16 @@ class Net : public QObject {
   private:
     // A profile request on its way: answered in order per op, or ended at its deadline.
     struct Ask {
+        uint64_t id = 0;
         std::string op;
         int64_t deadline_ms = 0;  // on the service's own clock
         uint64_t gen = 0;         // identity generation when it was made
+        bool sent = false;
+    };
+    // A request waiting to go out; `ask` names its profile request, 0 for none.
+    struct Queued {
+        Json message;
+        uint64_t ask = 0;
     };
 
     void _load_cfg();
@@ -160,12 +168,14 @@ class Net : public QObject {
     void _give_up(const QString& reason);
     void _drop_socket();
     void _clear_room();
-    void _track(const Json& message);
-    void _transmit(const Json& message);
+    uint64_t _track(const Json& message);
+    void _transmit(Queued q);
     void _write(const Json& message);
     void _release_perfil();
     void _expire_asks();
     void _fail_asks();
+    // Ends these profile requests as "sin_conexion", and unsent ones stay unsent.
+    void _end_asks(const std::vector<uint64_t>& ids);
     void _handle(const QString& text);
     void _on_welcome(const Json& m);
     void _on_error(const Json& m);
@@ -197,7 +207,7 @@ class Net : public QObject {
     bool _welcomed_since = false;
     bool _hello_sent = false;
     bool _was_open = false;
-    std::vector<Json> _outbox;
+    std::vector<Queued> _outbox;
     int _retries = 0;
     int64_t _retry_left_ms = 0;
     bool _retry_waiting = false;
@@ -206,13 +216,15 @@ class Net : public QObject {
     int64_t _hello_at_ms = 0;
 
     // Profile requests held back for the server's gap, and those awaiting an answer.
-    std::deque<Json> _perfil_out;
+    std::deque<Queued> _perfil_out;
     int64_t _perfil_sent_at = -1;
     std::deque<Ask> _asks;
     // Bumped by every request that changes who the player is; an answer made
     // under an older generation must not overwrite the newer identity.
     uint64_t _identity_gen = 0;
-    uint64_t _hello_gen = 0;
+    uint64_t _next_ask = 0;
+    // The ticket the last hello carried: only its refusal may clear the ticket.
+    QString _hello_ticket;
 
     QTimer _ticker;
     QElapsedTimer _clock;

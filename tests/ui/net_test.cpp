@@ -265,6 +265,8 @@ TEST_F(NetTest, RequestsQueuedWhileIdleGoOutAfterTheWelcome) {
 }
 
 TEST_F(NetTest, ProfileRequestsAreSpacedApart) {
+    // The server's gap is not scaled; the answers' deadline is, and must not end the queue first.
+    qputenv("VESKO_TIME_SCALE", "1");
     auto net = online();
     for (const char* op : {"profile", "ranking", "profile", "ranking"}) net->perfil(QString::fromLatin1(op));
     ASSERT_TRUE(wait_until([&] { return server.kind("perfil").size() == 4; }));
@@ -292,6 +294,19 @@ TEST_F(NetTest, UnansweredProfileRequestEndsWithoutConnection) {
     spin(200);
     EXPECT_EQ(spy.got.size(), 1u);
     EXPECT_TRUE(net->last_profile().empty());
+}
+
+TEST_F(NetTest, ExpiredRequestsStillQueuedNeverGoOut) {
+    auto net = online();
+    PerfilSpy spy(*net);
+    // Released one per gap, they outlast their half-second deadline at this scale.
+    for (int i = 0; i < 6; ++i) net->perfil(QStringLiteral("profile"));
+    ASSERT_TRUE(wait_until([&] { return spy.got.size() == 6; }));
+    spin(1500);
+    const std::size_t out = server.kind("perfil").size();
+    EXPECT_GE(out, 1u);
+    EXPECT_LT(out, 6u);
+    for (const auto& a : spy.got) EXPECT_EQ(a.error, QStringLiteral("sin_conexion"));
 }
 
 TEST_F(NetTest, RequestsEndWhenTheServiceGivesUp) {
@@ -392,6 +407,25 @@ TEST_F(NetTest, LogoutStartsTheDeviceAfresh) {
     EXPECT_EQ(hello["token"], "");
     EXPECT_EQ(hello["ticket"], "");
     EXPECT_EQ(hello["pid"], net->pid_key.toStdString());
+}
+
+TEST_F(NetTest, FirstConnectionsThatNeverComeUpFail) {
+    // No host at all; a server that never welcomes (8 s at this scale).
+    for (const bool no_host : {true, false}) {
+        server.auto_welcome = false;
+        auto net = make_net();
+        if (no_host) net->host.clear();
+        QString reason;
+        QObject::connect(net.get(), &Net::closed, [&](const QString& r) { reason = r; });
+        net->connect_server();
+        ASSERT_TRUE(wait_until([&] { return net->status() == QStringLiteral("failed"); })) << no_host;
+        if (no_host) {
+            EXPECT_EQ(reason, QStringLiteral("No se pudo abrir la conexión."));
+        }
+        EXPECT_FALSE(reason.isEmpty());
+    }
+    spin(300);
+    EXPECT_EQ(server.conns.size(), 1u);
 }
 
 TEST_F(NetTest, VersionRefusalIsNotRetried) {
