@@ -193,10 +193,10 @@ TEST_F(NetPerfil, RequestsAreSpacedAndOneWithoutAnAnswerEndsAsSinConexion) {
 }
 
 // Replies that come late must not undo a newer identity: the refusal of the
-// hello's ticket after a login, and a timed-out login's reply after the next one's.
+// hello's ticket after a login, and a timed-out login's reply that comes just before the next one's.
 TEST_F(NetPerfil, ALateReplyNeverOverwritesANewerTicket) {
     set_scale(0.1);
-    const std::string old_ticket(32, 'a'), t1(32, '1'), t2(32, '2');
+    const std::string old_ticket(32, 'a'), t1(32, '1'), t2(32, '2'), t_late(32, '9');
     int logins = 0;
     FakeServer fake;
     fake.on_message([&](FakeServer& s, int conn, const Json& m) {
@@ -220,10 +220,11 @@ TEST_F(NetPerfil, ALateReplyNeverOverwritesANewerTicket) {
             s.send(conn,
                    record("t", "perfil", "op", "ticket", "data", Json::object(), "error", "ticket_invalido"));
         }
-        // The second login gets no answer in time; the third's answer comes before the second's.
+        // The second login's answer is held past the service's 10 s, as on a stuck
+        // line; it comes when the line moves again, in order, before the third's.
         if (logins == 3) {
+            ok(t_late, "Tarde");
             ok(t2, "Dos");
-            ok(t1, "Uno");
         }
     });
     Net& net = make_net("a", fake.port(), "Ana");
@@ -235,16 +236,19 @@ TEST_F(NetPerfil, ALateReplyNeverOverwritesANewerTicket) {
     EXPECT_EQ(net.ticket.toStdString(), t1);
     EXPECT_EQ(net.player_name, "Uno");
 
-    net.login(QStringLiteral("dos"), QStringLiteral("x"));
+    net.login(QStringLiteral("tarde"), QStringLiteral("x"));
     const auto timed_out = perfil_answer(net, 2, 5000);
     ASSERT_TRUE(timed_out);
     EXPECT_EQ(timed_out->value("error", ""), "sin_conexion");
     EXPECT_EQ(net.ticket.toStdString(), t1);  // a login that failed changes nothing
     net.login(QStringLiteral("dos"), QStringLiteral("x"));
-    ASSERT_TRUE(perfil_answer(net, 3, 5000));
+    const auto answer = perfil_answer(net, 3, 5000);
+    ASSERT_TRUE(answer);
     pump(300);
+    EXPECT_EQ(answer->at("data").value("ticket", ""), t2) << answer->dump();
     EXPECT_EQ(net.ticket.toStdString(), t2);
-    EXPECT_EQ(net.player_name, "Dos");
+    EXPECT_EQ(net.player_name.toStdString(), "Dos");
+    EXPECT_EQ(log_of(net).perfils().size(), 4u);
     EXPECT_NE(read_file(user_dir("a") / "net.cfg").find(t2), std::string::npos);
 
     // Without a newer login the refusal does clear the ticket, and saves that.
