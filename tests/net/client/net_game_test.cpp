@@ -149,6 +149,30 @@ TEST_F(NetGameMatch, AWholeMatchThroughTheAdapterToTheOverMessage) {
     }
     game.apply(Action::pass());
     EXPECT_EQ(acts.size(), acts_at_end);
+
+    // A rematch in the same room: the room turns "playing" with the last match's
+    // end, state and reward forgotten, and its states count from 1 again, which
+    // only a new adapter takes.
+    std::vector<bool> forgotten;
+    QObject::connect(&net, &Net::room_changed, &ctx, [&](const Json& room) {
+        if (room.value("state", "") == "playing")
+            forgotten.push_back(net.last_over().empty() && net.last_reward().empty() &&
+                                net.last_state().empty());
+    });
+    QObject::disconnect(&net, &Net::state_received, &ctx, nullptr);
+    const int64_t old_seq = game.seq();
+    net.start_game();
+    ASSERT_TRUE(wait_until([&] { return !forgotten.empty() && !net.last_state().empty(); }, 10000));
+    EXPECT_TRUE(forgotten.front());
+    const Json first = net.last_state();
+    EXPECT_EQ(first.value("seq", 0), 1);
+    EXPECT_TRUE(game.ingest(first).empty());
+    EXPECT_EQ(game.seq(), old_seq);
+    NetGame rematch([](const Json&) {});
+    rematch.ingest(first);
+    EXPECT_EQ(rematch.seq(), 1);
+    EXPECT_FALSE(rematch.is_over());
+    EXPECT_EQ(rematch.n(), 3);
 }
 
 }  // namespace

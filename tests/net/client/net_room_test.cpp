@@ -87,6 +87,16 @@ TEST_F(NetRoom, CreateListJoinChatAndLeaveOnTheRealServer) {
     ana.kick(2);
     ASSERT_TRUE(wait_until([&] { return seats_taken(ana.room()) == 2; }, 5000));
 
+    // Kicked, Bea is told she has left: her room data go.
+    ana.kick(1);
+    ASSERT_TRUE(wait_until([&] { return bea.room().empty(); }, 5000));
+    EXPECT_EQ(bea.you(), -1);
+    EXPECT_TRUE(blog.all("room").back().args.empty());
+    ASSERT_TRUE(wait_until([&] { return seats_taken(ana.room()) == 1; }, 5000));
+    bea.join_room(QString::fromStdString(code));
+    ASSERT_TRUE(wait_until([&] { return bea.room().value("code", "") == code; }, 5000));
+    ASSERT_TRUE(wait_until([&] { return seats_taken(ana.room()) == 2; }, 5000));
+
     // Bea leaves: her room is gone at once; Ana sees the empty seat.
     const int rooms_signals = blog.count("room");
     bea.leave_room();
@@ -98,7 +108,7 @@ TEST_F(NetRoom, CreateListJoinChatAndLeaveOnTheRealServer) {
 
     // Alone, a start is refused with its code and text.
     ana.start_game();
-    ASSERT_TRUE(wait_until([&] { return alog.count("error") == 1; }, 5000));
+    ASSERT_TRUE(wait_until([&] { return alog.count("error") == 1; }, 5000)) << ana.room().dump();
     EXPECT_EQ(alog.all("error")[0].args[0], "min_players");
     EXPECT_EQ(Net::error_text("min_players"), "Hacen falta al menos 2 jugadores (personas o bots).");
 
