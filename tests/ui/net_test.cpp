@@ -153,6 +153,11 @@ TEST_F(NetTest, FirstRunMakesADeviceKeyInAPrivateFile) {
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A file left open to others is closed again by the next save.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    net->save_cfg();
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     const CfgFile f = cfg();
     std::vector<std::string> keys;
     for (const auto& [k, v] : f.sections().at(0).second) keys.push_back(k);
