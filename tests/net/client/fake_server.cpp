@@ -38,6 +38,10 @@ void FakeServer::send(int conn, const Json& msg) {
     _conns.at(std::size_t(conn - 1)).ws->sendTextMessage(QString::fromStdString(msg.dump()));
 }
 
+void FakeServer::send_text(int conn, const QString& text) {
+    _conns.at(std::size_t(conn - 1)).ws->sendTextMessage(text);
+}
+
 void FakeServer::welcome(int conn, bool resumed) {
     send(conn, record("t", "welcome", "version", Proto::VERSION(), "proto", Proto::PROTO, "id", conn, "token",
                       TOKEN, "resumed", resumed));

@@ -40,6 +40,7 @@ class FakeServer {
     std::function<void(FakeServer&, int conn)> on_open;
 
     void send(int conn, const Json& msg);
+    void send_text(int conn, const QString& text);
     // The welcome of a valid hello, with a fixed token.
     void welcome(int conn, bool resumed = false);
     // Closes one connection with a close code.

@@ -173,6 +173,12 @@ TEST_F(NetConnect, AVersionRefusalIsNeverRetried) {
         ASSERT_EQ(log_of(net).count("error"), 1);
         EXPECT_EQ(log_of(net).all("error")[0].args, Json::array({"version", "versión 9.9.9 requerida"}));
         EXPECT_EQ(log_of(net).count("closed"), 1);
+        // A request that may wait starts again from the first attempt, the last error forgotten.
+        EXPECT_TRUE(net.send(record("t", "create", "name", "Mesa", "public", false, "password", "")));
+        EXPECT_TRUE(net.last_error().empty());
+        EXPECT_EQ(net.status(), "connecting");
+        ASSERT_TRUE(wait_status(net, "failed", 8000));
+        EXPECT_EQ(fake.connections(), after_welcome ? 3 : 2);
         // The player reads the update text.
         EXPECT_EQ(
             Net::error_text("version"),

@@ -155,5 +155,61 @@ TEST_F(NetRoom, ChatLinesAreCleanedAndTheLogKeepsTheLastThirty) {
     EXPECT_TRUE(net.chat_log().empty());
 }
 
+// Records from any server are cleaned before the screens see them, and what is
+// not a message at all is passed over without closing the connection.
+TEST_F(NetRoom, WhatAServerSendsIsCleanedAndJunkIsIgnored) {
+    FakeServer fake;
+    fake.on_message([](FakeServer& s, int conn, const Json& m) {
+        if (kind_of(m) == "ping") s.send(conn, record("t", "pong"));
+        if (kind_of(m) != "hello") return;
+        s.welcome(conn);
+        for (const char* junk : {"no es json", "[1, 2]", "{\"x\": 1}", "{\"t\": 5}"})
+            s.send_text(conn, QString::fromLatin1(junk));
+        // Longer than any message the client handles.
+        s.send(conn, record("t", "chat", "seat", 0, "name", "Larga", "text", std::string(70000, 'x')));
+        s.send(conn,
+               record("t", "room", "code", "abcdefghijk", "you", 1.0, "name", std::string(30, 'm'), "seats",
+                      Json::array({record("kind", "human", "name", std::string(40, 'A'), "av", 3.0, "color",
+                                          "ff00ff00"),
+                                   7, Json::object()})));
+        s.send(conn,
+               record("t", "rooms", "rooms",
+                      Json::array({record("code", "abcdefghijk", "name", std::string(30, 'r'), "count", 2.0),
+                                   record("code", "WXYZ", "name", "Otra", "count", 1, "max", 4)})));
+    });
+    Net& net = make_net("a", fake.port(), "Ana");
+    ASSERT_TRUE(go_online(net));
+    NetLog& log = log_of(net);
+    ASSERT_TRUE(wait_until([&] { return log.count("rooms") == 1; }, 5000));
+    pump(100);
+    EXPECT_EQ(log.count("chat"), 0);
+    EXPECT_TRUE(net.chat_log().empty());
+    EXPECT_TRUE(net.is_online());
+    EXPECT_EQ(fake.connections(), 1);
+
+    const Json room = net.room();
+    EXPECT_EQ(room.value("code", ""), "ABCDEFGH");
+    EXPECT_EQ(room.value("name", ""), std::string(24, 'm'));
+    EXPECT_EQ(room.value("host", -2), -1);
+    EXPECT_EQ(net.you(), 1);
+    EXPECT_EQ(room.value("state", ""), "lobby");
+    EXPECT_EQ(room.at("opts"), Json::object());
+    EXPECT_FALSE(room.value("public", true));
+    EXPECT_FALSE(room.value("locked", true));
+    ASSERT_EQ(room.at("seats").size(), 2u) << room.dump();
+    const Json& a = room.at("seats")[0];
+    EXPECT_EQ(a, record("seat", 0, "name", std::string(16, 'A'), "kind", "human", "connected", true, "style",
+                        "", "av", 3, "title", "", "color", "ff00ff"));
+    const Json& b = room.at("seats")[1];
+    EXPECT_EQ(b.value("kind", ""), "empty");
+    EXPECT_TRUE(b.value("connected", false));
+    EXPECT_EQ(b.value("av", 0), -1);
+
+    const Json rooms = log.all("rooms")[0].args;
+    ASSERT_EQ(rooms.size(), 2u);
+    EXPECT_EQ(rooms[0], record("code", "ABCDEFGH", "name", std::string(24, 'r'), "count", 2, "max", 0));
+    EXPECT_EQ(rooms[1], record("code", "WXYZ", "name", "Otra", "count", 1, "max", 4));
+}
+
 }  // namespace
 }  // namespace vesko::test
