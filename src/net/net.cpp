@@ -363,8 +363,17 @@ void Net::_release_perfil() {
 void Net::_expire_asks() {
     const int64_t now = _now();
     std::vector<uint64_t> late;
-    for (const Ask& a : _asks)
-        if (a.deadline_ms <= now) late.push_back(a.id);
+    for (Ask& a : _asks) {
+        if (a.ended || a.deadline_ms > now) continue;
+        if (!a.sent) {
+            late.push_back(a.id);
+            continue;
+        }
+        // Its answer may still come, ahead of a newer request's of the same op:
+        // the ask stays to take it, and that answer then counts for nothing.
+        a.ended = true;
+        emit perfil_received(qs(a.op), Json::object(), QStringLiteral("sin_conexion"));
+    }
     if (!late.empty()) _end_asks(late);
 }
 
@@ -378,7 +387,7 @@ void Net::_end_asks(const std::vector<uint64_t>& ids) {
     const auto named = [&](uint64_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
     std::vector<std::string> ops;
     for (const Ask& a : _asks)
-        if (named(a.id)) ops.push_back(a.op);
+        if (named(a.id) && !a.ended) ops.push_back(a.op);
     std::erase_if(_asks, [&](const Ask& a) { return named(a.id); });
     // A request the screen was told had failed must not go out later.
     std::erase_if(_outbox, [&](const Queued& q) { return q.ask && named(q.ask); });
@@ -510,6 +519,8 @@ void Net::_on_welcome(const Json& m) {
         _outbox.clear();
         _end_asks(dropped);
     } else {
+        // A new session: nothing asked on the old one will be answered.
+        std::erase_if(_asks, [](const Ask& a) { return a.ended; });
         _clear_room();
         emit room_changed(Json::object());
     }
@@ -588,6 +599,10 @@ void Net::_on_perfil(const Json& m) {
         std::find_if(_asks.begin(), _asks.end(), [&](const Ask& a) { return a.sent && a.op == op; });
     // An answer to a request that has already ended as "sin_conexion".
     if (ask == _asks.end()) return;
+    if (ask->ended) {
+        _asks.erase(ask);
+        return;
+    }
     const bool current = ask->gen == _identity_gen;
     _asks.erase(ask);
     bool logged_out = false;

@@ -151,6 +151,7 @@ class Net : public QObject {
         int64_t deadline_ms = 0;  // on the service's own clock
         uint64_t gen = 0;         // identity generation when it was made
         bool sent = false;
+        bool ended = false;  // told "sin_conexion" after it went out; its answer is not used
     };
     // A request waiting to go out; `ask` names its profile request, 0 for none.
     struct Queued {
