@@ -265,9 +265,9 @@ TEST_F(MatchScreenTest, CardClicksDoNothingWhenTheViewerDoesNotDecide) {
             8000));
         pass_turn();
         ASSERT_TRUE(wait_until([&] { return m->game->waiting_for() == 1 && !m->panels.empty(); }, 3000));
-        spin(60);  // the bot's pause has begun and the table is drawn again
+        // The bot's pause has begun and the table is drawn again.
+        EXPECT_TRUE(wait_until([&] { return m->hand_visible == c.faces; }, 400));
         ASSERT_EQ(m->game->waiting_for(), 1);
-        EXPECT_EQ(m->hand_visible, c.faces);
         const int before = action_lines(0);
         const std::size_t n = hand_cards().size();
         ASSERT_GT(n, 0u);
@@ -308,10 +308,12 @@ TEST_F(MatchScreenTest, ADoubleClickOnPassPassesOneTurnOnly) {
     double_click(centre_of(button("Pasar turno")));
     // With something left to do the pass asks first: one dialog, and its
     // confirmation double-clicked the same way.
-    spin(5);
+    ASSERT_TRUE(wait_until([&] { return button("Sí, pasar turno") || action_lines(0) > before; }, 10000));
     if (Button* yes = button("Sí, pasar turno")) {
         EXPECT_EQ(buttons_under(shown("choice")).size(), 2u);
-        wait_until([&] { return yes->effectiveOpacity() > 0.999; }, 1000);
+        // The dialog's entrance starts from the loop: let it start, then pop in.
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(wait_until([&] { return yes->effectiveOpacity() > 0.999; }, 10000));
         double_click(centre_of(yes));
     }
     // A late second click while the pass is played.

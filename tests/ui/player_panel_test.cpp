@@ -563,6 +563,14 @@ TEST_F(PlayerPanelTest, AFrameItemDrawsTheNineSlicesOfItsStyle) {
 // a move or another tint must show on the next paint all the same, exactly
 // as a panel drawn afresh shows it.
 TEST_F(PlayerPanelTest, ADimmedPanelRepaintsWhatChangesInsideIt) {
+    // The screen's entrance veil covers the table while it fades: once it is
+    // gone every change shows in full, and none hides behind an opaque veil.
+    const auto veiled = [&] {
+        for (QGraphicsItem* i : view->scene()->items())
+            if (auto* o = i->toGraphicsObject(); o && o->objectName() == QLatin1String("veil")) return true;
+        return false;
+    };
+    ASSERT_TRUE(testing::spin_until([&] { return !veiled(); }, 10000));
     const ViewPlayer pl = entry();
     auto* p = new PlayerPanel(screen());
     p->setup(panel_record(3, pl), pl);

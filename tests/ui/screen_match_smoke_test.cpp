@@ -39,8 +39,14 @@ class MatchSmoke : public KitTest {
     void open(const Json& seats) {
         Cfg::seats = seats;
         view->host().change_screen(QStringLiteral("match"));
-        spin(40);
-        ASSERT_NE(match(), nullptr);
+        ASSERT_TRUE(spin_until([&] { return match() != nullptr; }, 10000));
+    }
+    // Waits until `item` is laid out and popped in: a dialog still fading in
+    // takes no click. Its entrance starts from the loop once it entered the
+    // scene, so the loop runs once before the opacity counts.
+    bool faded_in(QGraphicsItem* item) {
+        QCoreApplication::processEvents();
+        return spin_until([&] { return item->effectiveOpacity() > 0.999; }, 10000);
     }
     // Clicks the first button of the open plain dialog; false when none is open.
     bool answer_dialog() {
@@ -55,7 +61,7 @@ class MatchSmoke : public KitTest {
             return nullptr;
         };
         QGraphicsItem* b = first(dialog);
-        return b && ScreenProbe::click(b, view.get());
+        return b && faded_in(b) && ScreenProbe::click(b, view.get());
     }
 };
 
@@ -114,14 +120,12 @@ TEST_F(MatchSmoke, TwoPeopleShareTheDeviceThroughTheHandOver) {
             // Nothing of the table shows through, from the first frame on.
             EXPECT_TRUE(m->panels.empty());
             EXPECT_FALSE(m->casino_layer->isVisible());
-            spin(300);  // laid out and popped in: a dialog still fading in takes no click
             const int p = m->game->waiting_for();
             const auto go = ScreenProbe::by_text(h, QStringLiteral("Soy %1: mostrar mi mano").arg(m->_jn(p)));
             ASSERT_EQ(go.size(), 1u);
+            ASSERT_TRUE(faded_in(go[0]));
             ASSERT_TRUE(ScreenProbe::click(go[0], view.get()));
-            spin(20);
-
-            EXPECT_EQ(m->viewer, p);
+            EXPECT_TRUE(spin_until([&] { return m->viewer == p; }, 10000)) << "viewer " << m->viewer;
             viewers.insert(p);
             ++handovers;
             continue;
@@ -146,17 +150,27 @@ TEST_F(MatchSmoke, LeavingOnTheTurnAppliesNothingAndTheExitDialogOpensAgain) {
     t.start();
     while (!(m->game->waiting_for() == 0 && m->game->pending().empty()) && t.elapsed() < 5000) spin(10);
     spin(50);
-    const auto click_text = [&](const QString& text) {
+    const auto shown_text = [&](const QString& text) -> QGraphicsItem* {
         const auto items = ScreenProbe::by_text(m, text);
-        return !items.empty() && ScreenProbe::click(items.back(), view.get());
+        return items.empty() || !items.back()->isVisible() ? nullptr : items.back();
+    };
+    const auto exit_dialog_open = [&] {
+        QGraphicsItem* d = ScreenProbe::by_name(m, QStringLiteral("exit_dialog"));
+        return d && d->isVisible();
+    };
+    // Clicks the shown item with that text once it is there and faded in.
+    const auto click_text = [&](const QString& text) {
+        QGraphicsItem* item = nullptr;
+        if (!spin_until([&] { return (item = shown_text(text)) != nullptr; }, 10000) || !faded_in(item))
+            return false;
+        return ScreenProbe::click(item, view.get());
     };
     ASSERT_TRUE(click_text(QStringLiteral("Salir")));
-    spin(20);
-    ASSERT_NE(ScreenProbe::by_name(m, QStringLiteral("exit_dialog")), nullptr);
+    ASSERT_TRUE(spin_until(exit_dialog_open, 10000));
     ASSERT_TRUE(click_text(QStringLiteral("Seguir jugando")));
-    spin(20);
+    ASSERT_TRUE(spin_until([&] { return !exit_dialog_open(); }, 10000));
     ASSERT_TRUE(click_text(QStringLiteral("Salir")));
-    spin(20);
+    ASSERT_TRUE(spin_until(exit_dialog_open, 10000));
     ASSERT_TRUE(click_text(QStringLiteral("Salir de la partida")));
     const auto before = m->game->log().size();
     spin(200);
@@ -227,7 +241,6 @@ TEST_F(MatchSmoke, EscapeCancelsACardDialogAndADoublePassPassesOnce) {
                m->game->pending().empty();
     };
     while (!my_turn() && t.elapsed() < 5000) spin(10);
-    spin(50);
     ASSERT_TRUE(my_turn());
     // A card with more than one legal play, or a pact, asks before it plays
     // (a dialog, or the choice of a target); Escape takes it back.
@@ -242,16 +255,26 @@ TEST_F(MatchSmoke, EscapeCancelsACardDialogAndADoublePassPassesOnce) {
     }
     ASSERT_FALSE(playable.isEmpty());
     {
-        QGraphicsItem* card = m->ui_nodes.at(QStringLiteral("card:") + playable);
-        pointer->click(centre_of(card));
-        spin(60);
-        bool targeting = false;
-        for (const auto& [seat, panel] : m->panels)
-            targeting = targeting || (panel && panel->mode == "target");
-        EXPECT_TRUE(targeting || ScreenProbe::by_name(m, QStringLiteral("choice")));
+        // The hand is drawn again once the turn is the person's: wait for the card.
+        const QString name = QStringLiteral("card:") + playable;
+        const auto card_shown = [&] {
+            const auto it = m->ui_nodes.find(name);
+            return it != m->ui_nodes.end() && it->second && it->second->isVisible() &&
+                   it->second->effectiveOpacity() > 0.999;
+        };
+        ASSERT_TRUE(spin_until(card_shown, 10000)) << name.toStdString();
+        ASSERT_TRUE(spin_until([&] { return !m->busy && !m->animating; }, 10000));
+        pointer->click(centre_of(m->ui_nodes.at(name)));
+        const auto asking = [&] {
+            bool targeting = false;
+            for (const auto& [seat, panel] : m->panels)
+                targeting = targeting || (panel && panel->mode == "target");
+            return targeting || ScreenProbe::by_name(m, QStringLiteral("choice")) != nullptr;
+        };
+        EXPECT_TRUE(spin_until(asking, 10000));
         EXPECT_TRUE(m->busy);
         pointer->key(Qt::Key_Escape);
-        spin(60);
+        spin_until([&] { return !m->busy && !ScreenProbe::by_name(m, QStringLiteral("choice")); }, 10000);
         EXPECT_FALSE(m->busy);
         EXPECT_FALSE(ScreenProbe::by_name(m, QStringLiteral("choice")));
         EXPECT_TRUE(my_turn());
@@ -268,22 +291,29 @@ TEST_F(MatchSmoke, EscapeCancelsACardDialogAndADoublePassPassesOnce) {
     const QPointF at = centre_of(pass);
     pointer->click(at);
     pointer->click(at);
-    spin(20);
     // With something left to do the pass asks first; its confirmation is clicked twice too.
-    if (QGraphicsItem* d = ScreenProbe::by_name(m, QStringLiteral("choice")); d && d->isVisible()) {
-        spin(60);
+    const auto dialog = [&]() -> QGraphicsItem* {
+        QGraphicsItem* d = ScreenProbe::by_name(m, QStringLiteral("choice"));
+        return d && d->isVisible() ? d : nullptr;
+    };
+    ASSERT_TRUE(spin_until([&] { return dialog() || !my_turn() || count_turns() != before; }, 10000));
+    if (QGraphicsItem* d = dialog()) {
         const auto yes = ScreenProbe::by_text(d, QStringLiteral("Sí, pasar turno"));
         ASSERT_FALSE(yes.empty());
+        ASSERT_TRUE(faded_in(yes.front()));
         const QPointF y = centre_of(yes.front());
         pointer->click(y);
         pointer->click(y);
-        spin(20);
     }
-    pointer->click(at);
-    // Wait for the person's next turn: exactly one pass went through.
-    t.restart();
-    while (!my_turn() && !m->game->is_over() && t.elapsed() < 5000) spin(10);
+    // A late click while the pass is played (not once the next turn has begun).
+    QCoreApplication::processEvents();
+    if (count_turns() == before) pointer->click(at);
+    // Wait for the person's next turn: exactly one pass went through, and no
+    // second one follows.
+    ASSERT_TRUE(
+        spin_until([&] { return (count_turns() > before && my_turn()) || m->game->is_over(); }, 10000));
     ASSERT_FALSE(m->game->is_over());
+    spin(100);
     EXPECT_EQ(count_turns(), before + 1);
 }
 
