@@ -466,7 +466,7 @@ bool Room::is_dead(int64_t now) const {
                                        [](const Seat& s) { return !s.human() && !s.owner.empty(); });
         return !(_state == "playing" && owned && _empty_since >= 0 && now - _empty_since < reserve_ms);
     }
-    return _state != "playing" && _empty_since >= 0 && now - _empty_since >= Proto::EMPTY_ROOM_MS;
+    return _state != "playing" && _empty_since >= 0 && now - _empty_since >= empty_ms;
 }
 
 }  // namespace vesko

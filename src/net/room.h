@@ -97,6 +97,7 @@ class Room {
     int64_t bot_delay_ms = 0;  // the server sets 700
     int64_t turn_ms = Proto::TURN_MS;
     int64_t reserve_ms = Proto::RESERVE_MS;
+    int64_t empty_ms = Proto::EMPTY_ROOM_MS;
 
   private:
     struct Seat {

@@ -102,6 +102,7 @@ VeskoServer::VeskoServer(Options options, QObject* parent)
       _bot_delay_ms(Clock::scaled_ms(BOT_DELAY_MS)),
       _turn_ms(Clock::scaled_ms(Proto::TURN_MS)),
       _reserve_ms(Clock::scaled_ms(Proto::RESERVE_MS)),
+      _empty_ms(Clock::scaled_ms(Proto::EMPTY_ROOM_MS)),
       _perfil_client(_options.perfil_url, _options.perfil_key_file) {
     _clock.start();
     _frame_timer.setTimerType(Qt::PreciseTimer);
@@ -503,6 +504,7 @@ void VeskoServer::_create(Session& s, Conn& c, const Json& msg, int64_t now) {
     room->bot_delay_ms = _bot_delay_ms;
     room->turn_ms = _turn_ms;
     room->reserve_ms = _reserve_ms;
+    room->empty_ms = _empty_ms;
     room->on_over = [this](const Json& report) { _match_over(report); };
     Room& r = *room;
     _rooms.push_back(std::move(room));

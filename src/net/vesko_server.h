@@ -162,6 +162,7 @@ class VeskoServer : public QObject {
     int64_t _bot_delay_ms;
     int64_t _turn_ms;
     int64_t _reserve_ms;
+    int64_t _empty_ms;
 
     std::vector<std::unique_ptr<Conn>> _conns;  // in accept order
     int _next_conn = 1;

@@ -1,7 +1,7 @@
 // Connections of the real server: the listening line and a port in use, what
 // it does with bad or oversized messages, the hello and its refusals, the
 // message rate, the connection limit, the close of a silent connection and the
-// shutdown.
+// shutdown. A close that follows an error comes a little after the error.
 #include <fmt/format.h>
 
 #include <regex>
@@ -19,6 +19,15 @@ std::vector<std::string> lines_with(ServerProcess& s, const std::string& needle)
     for (const auto& line : s.lines())
         if (line.find(needle) != std::string::npos) out.push_back(line);
     return out;
+}
+
+// After the error message that ends a connection the server waits before it
+// closes, so that the message gets out first: the close comes well after it.
+void expect_late_close(WsClient& c, int code) {
+    const int64_t error_at = c.taken_at();
+    ASSERT_TRUE(c.wait_closed(3000));
+    EXPECT_EQ(c.close_code(), code);
+    EXPECT_GE(c.closed_at() - error_at, 200);
 }
 
 TEST_F(Connection, ListensOnAFreePortAndExitsWhenThePortIsTaken) {
@@ -87,8 +96,7 @@ TEST_F(Connection, AConnectionWithoutAHelloIsClosed) {
     ASSERT_TRUE(e);
     EXPECT_TRUE(is_error(*e, "bad_msg", "hello requerido")) << e->dump();
     EXPECT_GE(now_ms() - opened, 400);
-    ASSERT_TRUE(silent->wait_closed(3000));
-    EXPECT_EQ(silent->close_code(), 1008);
+    expect_late_close(*silent, 1008);
 
     // A first message that is not a hello: the same error at once, and the same close.
     for (const Json& first : {record("t", "ping"), record("t", "create", "name", "x"), record("t", "list")}) {
@@ -98,8 +106,7 @@ TEST_F(Connection, AConnectionWithoutAHelloIsClosed) {
         const auto refused = c->next("error", 400);
         ASSERT_TRUE(refused) << first.dump();
         EXPECT_TRUE(is_error(*refused, "bad_msg", "hello requerido")) << refused->dump();
-        ASSERT_TRUE(c->wait_closed(3000));
-        EXPECT_EQ(c->close_code(), 1008);
+        expect_late_close(*c, 1008);
         EXPECT_TRUE(c->all("pong").empty());
     }
 }
@@ -145,8 +152,7 @@ TEST_F(Connection, HellosThatAreRefusedCloseTheConnection) {
             c->next([](const Json& m) { return kind_of(m) == "error" || kind_of(m) == "welcome"; });
         ASSERT_TRUE(e);
         EXPECT_TRUE(is_error(*e, k.code, k.detail)) << e->dump();
-        ASSERT_TRUE(c->wait_closed(3000));
-        EXPECT_EQ(c->close_code(), 1008);
+        expect_late_close(*c, 1008);
     }
 
     // The protocol number as the real 2.0 passes, and a name is cleaned before it is used.
@@ -213,8 +219,7 @@ TEST_F(Connection, MessagesAboveTheSizeLimitCloseTheConnection) {
         const auto e = big->next("error");
         ASSERT_TRUE(e);
         EXPECT_TRUE(is_error(*e, "bad_msg", "mensaje demasiado grande")) << e->dump();
-        ASSERT_TRUE(big->wait_closed(3000));
-        EXPECT_EQ(big->close_code(), 1009);
+        expect_late_close(*big, 1009);
         EXPECT_TRUE(big->all("pong").empty());
     }
     // Far past what the inbound buffer holds: the connection ends the same way.
@@ -237,8 +242,7 @@ TEST_F(Connection, TheTwentyFirstMessageOfABurstClosesTheConnection) {
     const auto e = c->next("error", 3000);
     ASSERT_TRUE(e);
     EXPECT_TRUE(is_error(*e, "rate", "demasiados mensajes")) << e->dump();
-    ASSERT_TRUE(c->wait_closed(3000));
-    EXPECT_EQ(c->close_code(), 1008);
+    expect_late_close(*c, 1008);
     EXPECT_EQ(c->all("pong").size(), std::size_t(Proto::MSG_PER_SEC));
 
     // Twenty a second, steadily, pass.
@@ -289,6 +293,7 @@ TEST_F(Connection, ASilentConnectionIsClosedAfterAMinute) {
     const int64_t start = now_ms();
     talking->keep_alive(500);
     ASSERT_TRUE(silent->wait_closed(10000));
+    EXPECT_EQ(silent->close_code(), 4001);
     const int64_t after = silent->closed_at() - start;
     EXPECT_GE(after, 2500);
     EXPECT_LE(after, 8000);

@@ -2,9 +2,12 @@
 // answer only to their ticket, a login then works on the account, a logout
 // goes back to the device's guest profile, the log holds no ticket, token or
 // secret; the service's own refusals pass on, and when the service is down or
-// silent the answer is "sin_conexion".
+// silent the answer is "sin_conexion". Against a stand-in service: what each
+// request carries, the refusals in a room, and a session whose ticket is still
+// being resolved.
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
@@ -209,6 +212,119 @@ TEST_F(Perfil, AServiceThatNeverAnswersGivesSinConexionAfterFiveSeconds) {
     EXPECT_GE(took, 4500);
     EXPECT_LE(took, 6500);
     EXPECT_FALSE(held.empty());
+}
+
+TEST_F(Perfil, AccountChangesWaitOutsideARoomAndARenameShowsInTheRoom) {
+    FakePerfil fake([](const Json& req) {
+        if (req.value("op", "") == "rename")
+            return record("ok", true, "profile", record("name", "  Ana   Nueva "));
+        return record("ok", true, "profile", Json::object());
+    });
+    start_server_for(fake);
+    auto ana = player("Ana", 1);
+    auto bea = player("Bea", 2);
+    ASSERT_TRUE(ana && bea);
+    const std::string code = create_room(*ana);
+    ASSERT_FALSE(code.empty());
+
+    for (const char* op : {"register", "login", "rename"}) {
+        SCOPED_TRACE(op);
+        const auto p = perfil_op(*ana, record("op", op, "user", "ana_01", "secret", SECRET, "new", "Otra"));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(error_of(p), "en_sala");
+        EXPECT_EQ(p->at("data"), Json::object());
+        EXPECT_TRUE(fake.requests_of(op).empty());
+    }
+    // Looking at the profile is fine in a room.
+    EXPECT_EQ(error_of(perfil_op(*ana, record("op", "profile"))), "");
+    EXPECT_EQ(fake.requests_of("profile").size(), 1u);
+
+    // Outside the room the rename goes through, and the others see the new name.
+    ASSERT_TRUE(join_room(*bea, code));
+    ana->send(record("t", "leave"));
+    ASSERT_TRUE(room_where(*bea, [](const Json& r) { return seats_taken(r) == 1; }));
+    const auto renamed = perfil_op(*ana, record("op", "rename", "new", "Ana Nueva"));
+    ASSERT_EQ(error_of(renamed), "");
+    ASSERT_EQ(fake.requests_of("rename").size(), 1u);
+    EXPECT_EQ(fake.requests_of("rename")[0].value("new", ""), "Ana Nueva");
+    ASSERT_TRUE(join_room(*ana, code));
+    const auto seen = room_where(*bea, [](const Json& r) { return seats_taken(r) == 2; });
+    ASSERT_TRUE(seen);
+    const Json& seats = seen->at("seats");
+    EXPECT_TRUE(std::any_of(seats.begin(), seats.end(), [](const Json& s) {
+        return s.value("name", "") == "Ana Nueva";
+    })) << seen->dump();
+}
+
+TEST_F(Perfil, ASessionWhoseTicketIsStillResolvingHasNoProfileYet) {
+    FakePerfil fake([](const Json& req) {
+        const std::string op = req.value("op", "");
+        if (op == "resolve") return record("ok", true, "pid", "cuenta-7", "name", "  Cuenta   Siete ");
+        if (op == "login") return record("ok", false, "error", "credenciales");
+        return record("ok", true, "profile", Json::object());
+    });
+    fake.hold("resolve");
+    start_server_for(fake);
+    auto ana = connect();
+    ASSERT_TRUE(ana);
+    ASSERT_TRUE(ana->hello("Ana", "", device_key(1), std::string(32, 'd')));
+    // Both at once: the first needs a profile, the second is how one gets one.
+    ana->send(record("t", "perfil", "op", "profile"));
+    ana->send(record("t", "perfil", "op", "login", "user", "ana_01", "secret", SECRET));
+    const auto refused =
+        ana->next([](const Json& m) { return kind_of(m) == "perfil" && m.value("op", "") == "profile"; });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(error_of(refused), "no_disponible");
+    EXPECT_EQ(refused->at("data"), Json::object());
+    const auto login =
+        ana->next([](const Json& m) { return kind_of(m) == "perfil" && m.value("op", "") == "login"; });
+    ASSERT_TRUE(login);
+    EXPECT_EQ(error_of(login), "credenciales");
+    EXPECT_EQ(fake.requests_of("login").size(), 1u);
+    EXPECT_TRUE(fake.requests_of("profile").empty());
+    ASSERT_EQ(fake.requests_of("resolve").size(), 1u);
+
+    // Once resolved, the session is the account, under the account's name.
+    fake.release();
+    for (int k = 0; k < 100 && fake.requests_of("cosmetics").empty(); ++k) ana->idle(30);
+    ASSERT_EQ(fake.requests_of("cosmetics").size(), 1u);
+    EXPECT_EQ(fake.requests_of("cosmetics")[0].value("pid", ""), "cuenta-7");
+    EXPECT_EQ(error_of(perfil_op(*ana, record("op", "profile"))), "");
+    ASSERT_EQ(fake.requests_of("profile").size(), 1u);
+    const Json asked = fake.requests_of("profile")[0];
+    EXPECT_EQ(asked.value("pid", ""), "cuenta-7");
+    EXPECT_EQ(asked.value("name", ""), "Cuenta Siete");
+    ASSERT_FALSE(create_room(*ana).empty());
+    EXPECT_EQ(ana->all("room").back().at("seats")[0].value("name", ""), "Cuenta Siete");
+}
+
+TEST_F(Perfil, RelayedFieldsAreCutToTheirLength) {
+    // Every request is refused, so that no session state changes between cases.
+    FakePerfil fake([](const Json&) { return record("ok", false, "error", "no"); });
+    start_server_for(fake);
+    auto ana = player("Ana", 1);
+    ASSERT_TRUE(ana);
+    struct Case {
+        const char* op;
+        const char* key;
+        std::size_t limit;
+    };
+    // Code points, not bytes: two-byte characters one past the limit.
+    auto run = [](std::size_t n) {
+        std::string s;
+        for (std::size_t k = 0; k < n; ++k) s += "\u00f1";
+        return s;
+    };
+    for (const Case& k :
+         {Case{"buy", "item", 40}, Case{"equip", "kind", 12}, Case{"equip", "value", 40},
+          Case{"rename", "new", 40}, Case{"login", "user", 40}, Case{"login", "secret", 64}}) {
+        SCOPED_TRACE(std::string(k.op) + " " + k.key);
+        const std::size_t before = fake.requests_of(k.op).size();
+        ASSERT_EQ(error_of(perfil_op(*ana, record("op", k.op, k.key, run(k.limit + 1)))), "no");
+        const auto seen = fake.requests_of(k.op);
+        ASSERT_EQ(seen.size(), before + 1);
+        EXPECT_EQ(seen.back().value(k.key, ""), run(k.limit));
+    }
 }
 
 }  // namespace

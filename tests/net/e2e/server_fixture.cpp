@@ -80,12 +80,17 @@ ServerProcess& ServerTest::start_server(double scale, std::vector<std::string> e
             std::ofstream(_dummy_key) << std::string(64, 'a') << "\n";
             ::chmod(_dummy_key.c_str(), 0600);
         }
-        o.perfil_port = _dead_port;
+        o.perfil_port = _fake_port ? _fake_port : _dead_port;
         o.perfil_key = _dummy_key;
     }
     _server = std::make_unique<ServerProcess>(VESKO_EXE, o);
     EXPECT_TRUE(_server->running()) << "vesko --server did not start:\n" << _server->output();
     return *_server;
+}
+
+ServerProcess& ServerTest::start_server_for(const FakePerfil& fake, double scale) {
+    _fake_port = fake.port();
+    return start_server(scale);
 }
 
 std::string ServerTest::url() const {

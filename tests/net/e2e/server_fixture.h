@@ -14,6 +14,7 @@
 
 #include "autoplay.h"
 #include "core/json.h"
+#include "fake_perfil.h"
 #include "perfil_process.h"
 #include "server_process.h"
 #include "ws_client.h"
@@ -39,6 +40,8 @@ class ServerTest : public ::testing::Test {
     // The server with VESKO_TIME_SCALE `scale`, talking to the service when one
     // was started (else to a port where nobody listens).
     ServerProcess& start_server(double scale = 1.0, std::vector<std::string> extra = {});
+    // The server talking to the stand-in `fake` in place of the service.
+    ServerProcess& start_server_for(const FakePerfil& fake, double scale = 1.0);
     ServerProcess& server() { return *_server; }
     PerfilProcess& perfil() { return *_perfil; }
     std::string url() const;
@@ -68,6 +71,7 @@ class ServerTest : public ::testing::Test {
     std::filesystem::path _dir;
     std::string _dummy_key;
     int _dead_port = 0;
+    int _fake_port = 0;
 };
 
 // Seats taken (human and bot) in a room record.

@@ -1,6 +1,7 @@
 // Sessions of the real server: a second socket with the same token takes the
-// session over, a session outside any room ends with its connection, and a
-// seated player who drops mid-match comes back to the same state.
+// session over, a session outside any room ends with its connection, one that
+// lost its connection in a room ends with the room, and a seated player who
+// drops mid-match comes back to the same state.
 #include <fmt/format.h>
 
 #include "server_fixture.h"
@@ -80,6 +81,27 @@ TEST_F(Session, ASessionInNoRoomEndsWithItsConnection) {
     ASSERT_TRUE(w);
     EXPECT_EQ(w->value("resumed", true), false);
     EXPECT_NE(w->value("token", ""), token);
+}
+
+TEST_F(Session, ASessionAwayFromItsRoomEndsWithTheRoom) {
+    // The empty room closes after 3 s, while the seat would still be kept for 6 s.
+    start_server(0.05);
+    auto ana = connect();
+    ASSERT_TRUE(ana);
+    const auto w = ana->hello("Ana", "", device_key(1));
+    ASSERT_TRUE(w);
+    const std::string token = w->value("token", "");
+    const std::string code = create_room(*ana);
+    ASSERT_FALSE(code.empty());
+    ana->socket().abort();
+    ASSERT_TRUE(server().wait_line(fmt::format("[vesko] sala {} cerrada", code), 8000)) << server().output();
+
+    auto again = connect();
+    ASSERT_TRUE(again);
+    const auto fresh = again->hello("Ana", token, device_key(1));
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->value("resumed", true), false);
+    EXPECT_NE(fresh->value("token", ""), token);
 }
 
 TEST_F(Session, APlayerWhoDropsMidMatchComesBackToTheSameState) {

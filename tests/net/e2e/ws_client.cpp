@@ -36,6 +36,7 @@ WsClient::WsClient(const QUrl& url, const QList<QSslError>& ignore) : _url(url) 
         Json msg = Json::parse(text.toStdString(), nullptr, false);
         if (msg.is_discarded()) msg = record("t", "<not json>", "text", text.toStdString());
         _messages.push_back(msg);
+        _arrivals.push_back(now_ms());
         if (on_message) on_message(_messages.back());
     });
     QObject::connect(&_ws, &QWebSocket::sslErrors, &_ws, [this, ignore](const QList<QSslError>& errors) {
@@ -105,6 +106,7 @@ std::optional<Json> WsClient::next(const Match& match, int timeout_ms) {
             if (found) return true;
             for (; _cursor < _messages.size(); ++_cursor) {
                 if (match(_messages[_cursor])) {
+                    _taken_at = _arrivals[_cursor];
                     found = _messages[_cursor++];
                     return true;
                 }

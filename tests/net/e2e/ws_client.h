@@ -65,6 +65,8 @@ class WsClient {
     int close_code() const { return _close_code; }
     // The milliseconds of the monotonic clock when the connection closed.
     int64_t closed_at() const { return _closed_at; }
+    // When the message that next() returned last arrived (monotonic milliseconds).
+    int64_t taken_at() const { return _taken_at; }
     bool tls_refused() const { return _tls_refused; }
     const std::vector<Json>& messages() const { return _messages; }
     // The messages of kind `t` received so far.
@@ -78,12 +80,14 @@ class WsClient {
     QWebSocket _ws;
     QTimer _ping;
     std::vector<Json> _messages;
+    std::vector<int64_t> _arrivals;  // one per message
     std::size_t _cursor = 0;
     bool _open = false;
     bool _closed = false;
     bool _tls_refused = false;
     int _close_code = 0;
     int64_t _closed_at = 0;
+    int64_t _taken_at = 0;
 };
 
 // Milliseconds of the monotonic clock.
