@@ -22,6 +22,8 @@ class TextBox : public QGraphicsWidget {
     void set_text(const QString& text);
     // Paints in another colour.
     void set_color(QColor c);
+    // The text colour.
+    QColor color() const { return _color; }
     // Alignment inside the box (default: left, vertically centred).
     void set_align(Qt::Alignment a);
     // Cuts a line that does not fit with an ellipsis.

@@ -6,6 +6,7 @@
 #include "ui/kit/cfg.h"
 #include "ui/kit/juice.h"
 #include "ui/kit/sfx.h"
+#include "ui/match/end_screen.h"
 #include "ui/match/match_screen.h"
 #include "ui/shell/frame_ticker.h"
 #include "ui/shell/shell_view.h"
@@ -44,6 +45,7 @@ int run_client(int argc, char** argv) {
     Sfx::apply();
     if (!view.isVisible()) view.show();
     view.host().add(QStringLiteral("match"), [] { return new MatchScreen(); });
+    view.host().add(QStringLiteral("end"), [] { return new EndScreen(); });
     view.host().change_screen(QStringLiteral("title"));
 
     if (const QString shot = qEnvironmentVariable("VESKO_SCREENSHOT"); !shot.isEmpty())
