@@ -154,8 +154,10 @@ class MatchTest : public KitTest {
     // has just opened is laid out and shown (a fully transparent item takes no click).
     void click(QPointer<QGraphicsObject> item) {
         ASSERT_TRUE(item);
-        wait_until([&] { return !item || item->effectiveOpacity() > 0.999; }, 1000);
+        // A dialog starts its pop-in at the end of the frame it opened in: let
+        // that frame end before waiting for the item to be opaque.
         spin(5);
+        wait_until([&] { return !item || item->effectiveOpacity() > 0.999; }, 1000);
         ASSERT_TRUE(item && item->isVisible());
         pointer->click(centre_of(item));
     }
@@ -169,8 +171,8 @@ class MatchTest : public KitTest {
     bool try_click(QGraphicsItem* item) {
         QPointer<QGraphicsObject> o = item ? item->toGraphicsObject() : nullptr;
         if (!o) return false;
-        wait_until([&] { return !o || o->effectiveOpacity() > 0.999; }, 1000);
         spin(5);
+        wait_until([&] { return !o || o->effectiveOpacity() > 0.999; }, 1000);
         if (!o || !o->isVisible()) return false;
         pointer->click(centre_of(o));
         return true;

@@ -13,10 +13,13 @@
 #include <algorithm>
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "ai/bot.h"
 #include "core/card.h"
 #include "core/card_text.h"
 #include "match_fixture.h"
+#include "ui/match/end_screen.h"
 #include "ui/match/player_panel.h"
 #include "ui/shell/layers.h"
 
@@ -224,6 +227,17 @@ class MatchFlowsTest : public MatchTest {
         return ::testing::AssertionSuccess();
     }
 
+    // Where the match stands, for a failure message.
+    std::string state() const {
+        MatchScreen* m = match();
+        if (!m) return "no match screen";
+        const auto options = dialog_options();
+        return fmt::format(
+            "waiting for {} (viewer {}), over {}, pending {}, busy {}, animating {}, dialog [{}], last {}",
+            m->game->waiting_for(), m->viewer, m->game->is_over(), dump(m->game->pending()), m->busy,
+            m->animating, QStringList(options.begin(), options.end()).join('|').toStdString(),
+            last_action().toStdString());
+    }
     // Waits until the viewer p may click in its own free turn.
     bool my_turn(int p, int ms = 5000) {
         return wait_until(
@@ -691,6 +705,66 @@ TEST_F(MatchFlowsTest, TheGulagAsksForAStakeAndStakingNothingShowsTheFall) {
         view->host().change_screen("prueba");
         spin(20);
     }
+}
+
+// ---- the end screen ----
+
+// The person falls, the bots play on to the end: the end screen tells the
+// sentence of the fall, and "Revancha" opens a match of the very same seats.
+TEST_F(MatchFlowsTest, TheEndScreenTellsTheFallAndItsRematchKeepsTheSeats) {
+    view->host().add(QStringLiteral("end"), [] { return new EndScreen(); });
+    const Json seats =
+        Json::array({seat(true, "equilibrado", 3), seat(false, "agresivo"), seat(false, "prudente", 9)});
+    const Json opts = {{"start_souls", 2}};
+    const Reached gulag = [](MatchGame& g) {
+        return !g.is_over() && text_of(g.pending(), "kind") == "gulag" &&
+               int_of(g.pending(), "player", -1) == 0;
+    };
+    const auto seed = first_seed(seats, opts, [&] { return Plan{passes, gulag}; });
+    ASSERT_TRUE(seed);
+    MatchScreen* m = open(seats, *seed, opts);
+    ASSERT_NE(m, nullptr);
+    const std::vector<QString> names = {char_name(seats, 0), char_name(seats, 1), char_name(seats, 2)};
+    ASSERT_TRUE(play_until(passes, gulag));
+    ASSERT_TRUE(press("No apostar (quedas eliminado)"));
+    // The notice of the fall is closed as soon as it shows; the bots play on.
+    bool notice = false;
+    ASSERT_TRUE(wait_until([&] { return view->host().current_name() == "end"; }, 30000,
+                           [&] {
+                               if (Button* b = button("Seguir mirando"); b && !notice) notice = try_click(b);
+                           }))
+        << state();
+    EXPECT_TRUE(notice);
+    EXPECT_EQ(switches, (std::vector<QString>{"match", "end"}));
+    const QString sentence = Cfg::death_text;
+    EXPECT_FALSE(sentence.isEmpty());
+    Screen* end = view->host().current();
+    const int winner = Cfg::result.value("winner", -9);
+    ASSERT_NE(winner, 0);  // the person fell
+    const QString verdict = winner >= 0
+                                ? QStringLiteral("¡%1 gana la partida!").arg(names[std::size_t(winner)])
+                                : QStringLiteral("Nadie sobrevive: el Diablo se queda con todo.");
+    EXPECT_FALSE(ScreenProbe::by_text(end, verdict).empty()) << verdict.toStdString();
+    if (!sentence.isEmpty()) {
+        EXPECT_FALSE(ScreenProbe::by_text(end, sentence).empty());
+    }
+    EXPECT_FALSE(
+        ScreenProbe::by_text(end, QStringLiteral("Rondas jugadas: %1").arg(Cfg::result.value("rounds", -1)))
+            .empty());
+    const int files = QDir(QString::fromStdString(Game::default_logdir())).entryList({"*.log"}).size();
+    ASSERT_TRUE(press("Revancha"));
+    ASSERT_TRUE(wait_until([&] { return switches.size() == 3 && match() && !view->host().pending(); }, 3000));
+    EXPECT_EQ(switches.back(), "match");
+    MatchScreen* again = match();
+    EXPECT_EQ(Cfg::seats, seats);
+    EXPECT_EQ(again->seats, seats);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(again->_jn(i), names[std::size_t(i)]);
+    EXPECT_EQ(again->viewer, 0);
+    EXPECT_TRUE(Cfg::death_text.isEmpty());
+    // A new match of its own, with its own log.
+    ASSERT_TRUE(wait_until([&] { return my_turn(0, 100); }, 5000));
+    EXPECT_EQ(QDir(QString::fromStdString(Game::default_logdir())).entryList({"*.log"}).size(), files + 1);
+    EXPECT_EQ(action_lines(0), 0);
 }
 
 }  // namespace
