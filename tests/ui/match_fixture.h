@@ -16,6 +16,7 @@
 #include "kit_fixture.h"
 #include "ui/kit/widgets.h"
 #include "ui/match/match_screen.h"
+#include "ui/match/player_panel.h"
 #include "ui/shell/screen_probe.h"
 
 namespace vesko::testing {
@@ -178,6 +179,14 @@ class MatchTest : public KitTest {
         return true;
     }
 
+    // Passes the turn as a person does: the pass button, then its confirmation
+    // when the turn still had something to do.
+    void pass_turn() {
+        click(button(QStringLiteral("Pasar turno")));
+        spin(10);  // a dialog opened by the click is laid out on the loop
+        if (Button* yes = button(QStringLiteral("Sí, pasar turno"))) click(yes);
+    }
+
     // The lines of the newest match log ("" lines dropped).
     static QStringList log_lines() {
         QDir dir(QString::fromStdString(Game::default_logdir()));
@@ -197,8 +206,9 @@ class MatchTest : public KitTest {
     }
 
     // One step of the people at the device, by mouse only: confirm the hand-over,
-    // else take the first real option of an open dialog, else play the first
-    // playable card, else pass. False when nothing could be clicked.
+    // else take the first real option of an open dialog, else the first seat
+    // that targeting offers, else play the first playable card, else pass. False when nothing could be
+    // clicked.
     bool person_step() {
         MatchScreen* m = match();
         if (!m) return false;
@@ -210,6 +220,9 @@ class MatchTest : public KitTest {
                 if (b->text() != QLatin1String("Cancelar") && !b->disabled()) return try_click(b);
             return false;
         }
+        // Targeting: the first seat that may be chosen.
+        for (const auto& [seat, panel] : m->panels)
+            if (panel && panel->mode == QLatin1String("target")) return try_click(panel);
         if (m->busy || m->game->is_over() || m->viewer != m->game->waiting_for() ||
             !m->seats[m->viewer].value("human", false))
             return false;

@@ -186,7 +186,7 @@ TEST_F(MatchScreenTest, HandOverHidesTheLastPersonAndIsOpaqueAtOnce) {
     // Seat 0 passes; the next hand-over is for seat 1.
     ASSERT_TRUE(
         wait_until([&] { return button("Pasar turno") && !button("Pasar turno")->disabled(); }, 5000));
-    click(button("Pasar turno"));
+    pass_turn();
     QImage first;
     ASSERT_TRUE(wait_until([&] { return shown("handover") != nullptr || !match(); }, 5000,
                            [&] {
@@ -260,7 +260,7 @@ TEST_F(MatchScreenTest, CardClicksDoNothingWhenTheViewerDoesNotDecide) {
                 return m->viewer == 0 && button("Pasar turno") && !button("Pasar turno")->disabled();
             },
             8000));
-        click(button("Pasar turno"));
+        pass_turn();
         ASSERT_TRUE(wait_until([&] { return m->game->waiting_for() == 1 && !m->panels.empty(); }, 3000));
         spin(60);  // the bot's pause has begun and the table is drawn again
         ASSERT_EQ(m->game->waiting_for(), 1);
@@ -291,19 +291,29 @@ TEST_F(MatchScreenTest, ADoubleClickOnPassPassesOneTurnOnly) {
     ASSERT_TRUE(wait_until(my_turn, 5000));
     const int before = action_lines(0);
     // A person's double click: press, release, double click, release.
-    const QPointF at = centre_of(button("Pasar turno"));
     QWidget* vp = view->viewport();
-    const QPointF p = view->mapFromScene(at);
-    for (auto [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
-                                 {QEvent::MouseButtonRelease, Qt::NoButton},
-                                 {QEvent::MouseButtonDblClick, Qt::LeftButton},
-                                 {QEvent::MouseButtonRelease, Qt::NoButton}}) {
-        QMouseEvent e(type, p, vp->mapToGlobal(p), Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(vp, &e);
+    const auto double_click = [&](QPointF at) {
+        const QPointF p = view->mapFromScene(at);
+        for (auto [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                     {QEvent::MouseButtonRelease, Qt::NoButton},
+                                     {QEvent::MouseButtonDblClick, Qt::LeftButton},
+                                     {QEvent::MouseButtonRelease, Qt::NoButton}}) {
+            QMouseEvent e(type, p, vp->mapToGlobal(p), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(vp, &e);
+        }
+    };
+    double_click(centre_of(button("Pasar turno")));
+    // With something left to do the pass asks first: one dialog, and its
+    // confirmation double-clicked the same way.
+    spin(5);
+    if (Button* yes = button("Sí, pasar turno")) {
+        EXPECT_EQ(buttons_under(shown("choice")).size(), 2u);
+        wait_until([&] { return yes->effectiveOpacity() > 0.999; }, 1000);
+        double_click(centre_of(yes));
     }
     // A late second click while the pass is played.
     QCoreApplication::processEvents();
-    pointer->click(at);
+    pointer->click(centre_of(button("Pasar turno")));
     // The bot plays; seat 0 comes to decide again and nothing more came from it.
     ASSERT_TRUE(wait_until([&] { return m->game->waiting_for() == 0 && action_lines(1) > 0; }, 10000));
     spin(50);
@@ -328,7 +338,7 @@ TEST_F(MatchScreenTest, TurnClicksDuringPlaybackDoNothing) {
     EXPECT_FALSE(m->busy);
     // Once the playback is over the same click passes.
     m->animating = false;
-    click(button("Pasar turno"));
+    pass_turn();
     ASSERT_TRUE(wait_until([&] { return action_lines(0) == before + 1; }, 3000));
 }
 

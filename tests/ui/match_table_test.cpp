@@ -65,7 +65,7 @@ TEST_F(MatchTableTest, TurnLabelAndHintFollowTheDecidingSeat) {
         EXPECT_FALSE(ScreenProbe::by_text(m, turn + ".").empty());
         Cfg::tips = true;
     }
-    click(button("Pasar turno"));
+    pass_turn();
     ASSERT_TRUE(wait_until([&] { return m->game->waiting_for() == 1; }, 2000));
     spin(50);
     ASSERT_EQ(m->game->waiting_for(), 1);
@@ -210,10 +210,19 @@ TEST_F(MatchTableTest, WithoutEyesTheFirstClickReadsACardAndTheSecondPlaysIt) {
     ASSERT_NE(m, nullptr);
     ASSERT_TRUE(
         wait_until([&] { return button("Pasar turno") && !button("Pasar turno")->disabled(); }, 5000));
+    // A card that asks before it plays: more than one legal play, or a pact.
     QGraphicsItem* card = nullptr;
-    for (const Action& a : m->game->legal_actions())
-        if (a.type == "play" && a.card && (card = shown("card:" + QString::fromStdString(*a.card)))) break;
-    ASSERT_NE(card, nullptr) << "seed 2 should deal seat 0 a playable card";
+    const auto legal = m->game->legal_actions();
+    for (const Action& a : legal) {
+        if (a.type != "play" || !a.card) continue;
+        const auto plays = std::count_if(legal.begin(), legal.end(), [&](const Action& b) {
+            return b.type == "play" && b.card == a.card;
+        });
+        if ((plays > 1 || Cards::def(*a.card)->family == "pacto") &&
+            (card = shown("card:" + QString::fromStdString(*a.card))))
+            break;
+    }
+    ASSERT_NE(card, nullptr) << "seed 2 should deal seat 0 a card that asks before it plays";
     const QString id = name_of(card).mid(5);
     EXPECT_TRUE(m->revealed.empty());
     click(card);
@@ -222,15 +231,20 @@ TEST_F(MatchTableTest, WithoutEyesTheFirstClickReadsACardAndTheSecondPlaysIt) {
     ASSERT_EQ(m->revealed.size(), 1u);
     EXPECT_TRUE(m->revealed.begin()->endsWith(":" + id));
     click(shown("card:" + id));
-    ASSERT_TRUE(wait_until([&] { return shown("choice") != nullptr; }, 2000));
-    // Escape backs out of the card's dialog; the card stays read until the next decision.
-    ASSERT_TRUE(button("Cancelar"));
+    const auto targeting = [&] {
+        for (const auto& [seat, panel] : m->panels)
+            if (panel && panel->mode == "target") return true;
+        return false;
+    };
+    ASSERT_TRUE(wait_until([&] { return shown("choice") != nullptr || targeting(); }, 2000));
+    // Escape backs out of the card's dialog or targeting; the card stays read until the next decision.
+    EXPECT_TRUE(targeting() || button("Cancelar"));
     spin(30);
     pointer->key(Qt::Key_Escape);
     ASSERT_TRUE(wait_until([&] { return !shown("choice") && !m->busy; }, 2000));
     EXPECT_EQ(m->revealed.size(), 1u);
     EXPECT_EQ(m->game->waiting_for(), 0);
-    click(button("Pasar turno"));
+    pass_turn();
     ASSERT_TRUE(wait_until([&] { return m->game->waiting_for() == 1; }, 2000));
     ASSERT_TRUE(wait_until([&] { return m->game->waiting_for() == 0; }, 5000));
     spin(30);

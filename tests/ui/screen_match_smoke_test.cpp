@@ -5,11 +5,13 @@
 #include <QElapsedTimer>
 #include <set>
 
+#include "core/card.h"
 #include "core/rng.h"
 #include "kit_fixture.h"
 #include "ui/kit/cfg.h"
 #include "ui/kit/widgets.h"
 #include "ui/match/match_screen.h"
+#include "ui/match/player_panel.h"
 #include "ui/shell/screen_probe.h"
 
 namespace vesko::testing {
@@ -165,7 +167,8 @@ TEST_F(MatchSmoke, LeavingOnTheTurnAppliesNothingAndTheExitDialogOpensAgain) {
 }
 
 // Every kind of click a person can make, picked by a seeded generator, until
-// the match ends: cards, casino, ability, pass, and any button of any dialog.
+// the match ends: cards, casino, ability, pass, seat panels, and any button of
+// any dialog.
 TEST_F(MatchSmoke, RandomClicksFinishWholeMatches) {
     for (const int64_t seed : {11, 12}) {
         Cfg::result = Json::object();
@@ -201,6 +204,9 @@ TEST_F(MatchSmoke, RandomClicksFinishWholeMatches) {
             std::vector<QGraphicsItem*> targets;
             for (const auto& [name, node] : m->ui_nodes)
                 if (node && name != QStringLiteral("hand")) targets.push_back(node);
+            // Seat panels: chosen while targeting, dimmed or not; outside targeting they do nothing.
+            for (const auto& [seat, panel] : m->panels)
+                if (panel) targets.push_back(panel);
             if (targets.empty()) continue;
             ScreenProbe::click(targets[rng.index(targets.size())], view.get());
         }
@@ -219,21 +225,31 @@ TEST_F(MatchSmoke, EscapeCancelsACardDialogAndADoublePassPassesOnce) {
     while (!my_turn() && t.elapsed() < 5000) spin(10);
     spin(50);
     ASSERT_TRUE(my_turn());
-    // A card with a legal play opens the dialog; Escape takes it back.
+    // A card with more than one legal play, or a pact, asks before it plays
+    // (a dialog, or the choice of a target); Escape takes it back.
+    const auto legal = m->game->legal_actions();
     QString playable;
-    for (const Action& a : m->game->legal_actions())
-        if (a.type == "play" && a.card) playable = QString::fromStdString(*a.card);
+    for (const Action& a : legal) {
+        if (a.type != "play" || !a.card) continue;
+        const auto plays = std::count_if(legal.begin(), legal.end(), [&](const Action& b) {
+            return b.type == "play" && b.card == a.card;
+        });
+        if (plays > 1 || Cards::def(*a.card)->family == "pacto") playable = QString::fromStdString(*a.card);
+    }
     ASSERT_FALSE(playable.isEmpty());
     {
         QGraphicsItem* card = m->ui_nodes.at(QStringLiteral("card:") + playable);
         pointer->click(centre_of(card));
         spin(60);
-        QGraphicsItem* dialog = ScreenProbe::by_name(m, QStringLiteral("choice"));
-        ASSERT_NE(dialog, nullptr);
+        bool targeting = false;
+        for (const auto& [seat, panel] : m->panels)
+            targeting = targeting || (panel && panel->mode == "target");
+        EXPECT_TRUE(targeting || ScreenProbe::by_name(m, QStringLiteral("choice")));
         EXPECT_TRUE(m->busy);
         pointer->key(Qt::Key_Escape);
         spin(60);
         EXPECT_FALSE(m->busy);
+        EXPECT_FALSE(ScreenProbe::by_name(m, QStringLiteral("choice")));
         EXPECT_TRUE(my_turn());
     }
     const auto count_turns = [&] {
@@ -249,6 +265,16 @@ TEST_F(MatchSmoke, EscapeCancelsACardDialogAndADoublePassPassesOnce) {
     pointer->click(at);
     pointer->click(at);
     spin(20);
+    // With something left to do the pass asks first; its confirmation is clicked twice too.
+    if (QGraphicsItem* d = ScreenProbe::by_name(m, QStringLiteral("choice")); d && d->isVisible()) {
+        spin(60);
+        const auto yes = ScreenProbe::by_text(d, QStringLiteral("Sí, pasar turno"));
+        ASSERT_FALSE(yes.empty());
+        const QPointF y = centre_of(yes.front());
+        pointer->click(y);
+        pointer->click(y);
+        spin(20);
+    }
     pointer->click(at);
     // Wait for the person's next turn: exactly one pass went through.
     t.restart();

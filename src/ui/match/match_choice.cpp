@@ -1,7 +1,8 @@
-// How the match screen asks the person at this device: the plain decision
-// dialog, which lists legal actions as buttons with readable Spanish texts,
-// and the click flows of the table (hand card, pass, casino, ability) that
-// open it. Every chosen action goes through the answer channels.
+// How the match screen asks the person at this device: the decision dialog,
+// narrowing a list of legal actions to one by questions, targeting by a click
+// on a seat panel, and the human decision the run loop awaits. A casino
+// decision is the one left on a plain list of its legal actions, until a
+// casino table stages it. The click flows of the table are in match_flows.cpp.
 #include <QGraphicsLinearLayout>
 #include <algorithm>
 #include <cmath>
@@ -12,51 +13,35 @@
 #include "core/casino_text.h"
 #include "core/game.h"
 #include "ui/kit/art.h"
-#include "ui/kit/sfx.h"
 #include "ui/kit/ui.h"
 #include "ui/kit/widgets.h"
 #include "ui/match/match_screen.h"
+#include "ui/match/narrowing.h"
+#include "ui/match/player_panel.h"
 #include "ui/match/text_box.h"
 
 namespace vesko {
 
 namespace {
 
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 QString card_name(const std::string& id) {
-    return QString::fromStdString(CardText::name_of(id));
+    return MatchLabels::card_name(id);
 }
 
 QString sense_name(const std::string& id) {
-    if (const auto* n = CardText::PART_NAME.find(id)) return qs(*n);
-    return QString::fromStdString(id);
+    return MatchLabels::sense_name(id);
 }
 
 QString game_name(const std::string& id) {
-    const auto& names = CasinoText::NAME();
-    const auto it = names.find(id);
-    return it == names.end() ? QString::fromStdString(id) : qs(it->second);
+    return MatchLabels::game_name(id);
 }
 
-// Button texts of the plain answers of pending decisions.
-const TextTable<std::string_view, 9> CHOICES = {{{
-    {"aceptar", "Aceptar"},
-    {"rechazar", "Rechazar"},
-    {"dudar", "Dudar"},
-    {"creer", "Creerla"},
-    {"pedir", "Pedir carta"},
-    {"plantarse", "Plantarse"},
-    {"cara", "Cara"},
-    {"cruz", "Cruz"},
-    {"dudo", "¡Dudo!"},
-}}};
-
 QString text_form(const Json& v) {
-    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-    return QString::fromStdString(dump(v));
+    return MatchLabels::text_form(v);
+}
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
 // Most options are short; long lists go in a grid, and taller ones scroll.
@@ -65,12 +50,30 @@ constexpr double LIST_MAX_H = 640;
 
 }  // namespace
 
+QString MatchScreen::_seat_name(int i) const {
+    QString n = _jn(i);
+    if (i >= 0 && i < int(seats.size()) && seats[i].is_object()) {
+        if (!Avatar::is_human(seats[i]))
+            n += QStringLiteral(" (bot)");
+        else if (seats[i].contains("connected") && seats[i]["connected"] == false)
+            n += QStringLiteral(" (desc.)");
+    }
+    return n;
+}
+
+Json MatchScreen::addressed(uint64_t dialog, Json answer) {
+    return {{"dialog", dialog}, {"answer", std::move(answer)}};
+}
+
+uint64_t MatchScreen::open_dialog() const {
+    for (auto it = _dialogs.rbegin(); it != _dialogs.rend(); ++it)
+        if (it->root && it->root->isVisible()) return it->id;
+    return 0;
+}
+
+// The casino decision's plain list: every legal action in words.
 QString MatchScreen::_label(const Action& a) const {
-    const auto seat_name = [this](int s) {
-        QString n = _jn(s);
-        if (!_is_human(s)) n += QStringLiteral(" (bot)");
-        return n;
-    };
+    const auto seat_name = [this](int s) { return _seat_name(s); };
     const Json extra = a.extra.value_or(Json::object());
     QString out;
     if (a.type == "pass") return QStringLiteral("Pasar turno");
@@ -116,7 +119,7 @@ QString MatchScreen::_label(const Action& a) const {
                     out += QStringLiteral("%1 (poder %2)").arg(qs(d->name)).arg(std::max(0, d->power));
             } else if (CardText::PART_NAME.contains(s)) {
                 out += QStringLiteral("Apostar ") + sense_name(s);
-            } else if (const auto* c = CHOICES.find(s)) {
+            } else if (const auto* c = MatchLabels::CHOICES.find(s)) {
                 out += qs(*c);
             } else {
                 QString t = QString::fromStdString(s);
@@ -174,8 +177,9 @@ QString MatchScreen::_label(const Action& a) const {
     return out;
 }
 
-Task<Json> MatchScreen::_ask(QString title, std::vector<std::pair<QString, Json>> options, bool cancel,
+Task<Json> MatchScreen::_ask(QString title, std::vector<DialogOption> options, bool cancel,
                              QString explanation) {
+    const uint64_t id = ++_dialog_seq;
     Modal m = Ui::modal_root(780);
     m.root->setObjectName(QStringLiteral("choice"));
     if (!title.isEmpty()) m.vb->add(new TextBox(title, 34, Art::pal("amarillo"), 740));
@@ -183,11 +187,11 @@ Task<Json> MatchScreen::_ask(QString title, std::vector<std::pair<QString, Json>
     const bool grid = int(options.size()) >= GRID_FROM;
     const int columns = grid ? 3 : 1;
     auto* box = new GridBox(columns, grid ? 8 : 14);
-    for (const auto& [text, value] : options) {
-        auto* b = Ui::button(text, QString(), grid ? 22 : 28, grid ? 46 : 62);
+    for (const DialogOption& o : options) {
+        auto* b = Ui::button(o.text, o.tip, grid ? 22 : 28, grid ? 46 : 62);
         if (grid) b->setMaximumWidth(560);
         box->add(b);
-        connect(b, &ButtonBase::pressed, this, [this, v = value] { _choice.send(v); });
+        connect(b, &ButtonBase::pressed, this, [this, id, v = o.value] { _choice.send(addressed(id, v)); });
     }
     const QSizeF want = box->effectiveSizeHint(Qt::PreferredSize);
     if (want.height() > LIST_MAX_H) {
@@ -201,68 +205,79 @@ Task<Json> MatchScreen::_ask(QString title, std::vector<std::pair<QString, Json>
         auto* c = Ui::button(QStringLiteral("Cancelar"), QStringLiteral("Vuelve atrás sin hacer nada (Esc)."),
                              24, 52);
         m.vb->add(c);
-        connect(c, &ButtonBase::pressed, this, [this] { _choice.send(Json()); });
+        connect(c, &ButtonBase::pressed, this, [this, id] { _choice.send(addressed(id, Json())); });
     }
     m.root->setParentItem(modal_layer);
     QPointer<ModalRoot> root = m.root;
-    _dialog = m.root;
-    _cancelable = cancel;
-    const Json v = co_await _choice.next();
-    if (root) root->close();
-    if (_dialog == root) {
-        _dialog = nullptr;
-        _cancelable = false;
+    _dialogs.push_back({id, root, cancel});
+    // Every answer reaches every waiter: this dialog takes only its own, or
+    // the release (a bare null) that wakes everything when the match is left.
+    Json answer;
+    for (;;) {
+        const Json v = co_await _choice.next();
+        if (_quit || v.is_null()) break;
+        if (v.is_object() && v.contains("dialog") && v["dialog"] == Json(id)) {
+            answer = v.value("answer", Json());
+            break;
+        }
     }
+    if (root) root->close();
+    std::erase_if(_dialogs, [id](const OpenDialog& d) { return d.id == id; });
     if (!_quit) setFocus();
-    co_return v;
+    co_return answer;
 }
 
-Task<std::optional<Action>> MatchScreen::_pick_action(std::vector<Action> actions, QString title,
-                                                      bool cancel) {
-    std::vector<std::pair<QString, Json>> options;
+Task<std::optional<Action>> MatchScreen::_pick_action(std::vector<Action> actions, QString title, bool cancel,
+                                                      Json pending) {
+    Narrowing n(std::move(actions), std::move(title), std::move(pending),
+                [this](int s) { return _seat_name(s); });
+    while (auto q = n.question()) {
+        const Json v = co_await _ask(q->title, q->options, cancel, q->explanation);
+        if (_quit || v.is_null() || !n.answer(v)) co_return std::nullopt;
+    }
+    co_return n.result();
+}
+
+Task<std::optional<Action>> MatchScreen::_pick_from_list(std::vector<Action> actions, QString title) {
+    std::vector<DialogOption> options;
     std::map<QString, int> seen;
     for (std::size_t i = 0; i < actions.size(); ++i) {
         QString text = _label(actions[i]);
         // Two variants that read alike still get buttons of their own.
         if (const int k = seen[text]++; k > 0) text += QStringLiteral(" (%1)").arg(k + 1);
-        options.emplace_back(text, Json(int(i)));
+        options.push_back({text, Json(int(i)), QString()});
     }
-    const Json v = co_await _ask(title, std::move(options), cancel, QString());
+    const Json v = co_await _ask(title, std::move(options), false, QString());
     if (_quit || !v.is_number_integer()) co_return std::nullopt;
     const int i = v.get<int>();
     if (i < 0 || i >= int(actions.size())) co_return std::nullopt;
     co_return actions[std::size_t(i)];
 }
 
-QString MatchScreen::_pending_title(const Json& pend) const {
-    const std::string kind = text_of(pend, "kind");
-    const auto from = [&] {
-        if (pend.contains("from") && pend["from"].is_number_integer()) return _jn(pend["from"].get<int>());
-        if (pend.contains("src") && pend["src"].is_number_integer()) return _jn(pend["src"].get<int>());
-        return _jn(0);
-    };
-    const QString card = card_name(text_of(pend, "card"));
-    if (kind == "reaction")
-        return QStringLiteral("%1 te ataca con %2 (%3). ¿Reaccionas?")
-            .arg(_jn(int_of(pend, "src", 0)), card)
-            .arg(int_of(pend, "amount", 0));
-    if (kind == "pulso") return QStringLiteral("Pulso: elige una carta boca abajo (Ataque o Defensa).");
-    if (kind == "alianza")
-        return QStringLiteral("%1 te propone la Alianza «%2». Hipotecas la misma parte.").arg(from(), card);
-    if (kind == "duda")
-        return QStringLiteral("%1 juega una carta boca abajo y dice que es «%2». ¿Dudas?")
-            .arg(from(), card_name(text_of(pend, "as", text_of(pend, "card"))));
-    if (kind == "testigo")
-        return QStringLiteral("%1 juega una Habilidad de Pacto. ¿La anulas con Testigo Mudo?").arg(from());
-    if (kind == "gulag") return QStringLiteral("Has caído al Gulag. ¿Qué apuestas para volver?");
-    if (kind == "bola") return QStringLiteral("Bola de Cristal: ¿con qué carta te quedas?");
-    if (kind == "cuervo")
-        return QStringLiteral("Ojo del Cuervo: ¿qué carta le quitas a %1?")
-            .arg(_jn(int_of(pend, "target", 0)));
-    if (kind == "choose_part")
-        return QStringLiteral("%1 te reta con «%2». ¿Qué parte apuestas?").arg(from(), card);
-    if (kind == "casino") return QStringLiteral("Casino: ") + game_name(text_of(pend, "game"));
-    return QStringLiteral("Decide");
+Task<int> MatchScreen::_choose_target(std::vector<int> valid, QString prompt) {
+    if (valid.size() == 1) co_return valid.front();
+    _targeting = true;
+    _hint_override = prompt;
+    if (_last_view) _update_hint(*_last_view, _is_mine());
+    // The tutorial overlay hears of targeting here once there is one.
+    _close_info();
+    for (auto& [seat, panel] : panels)
+        if (panel)
+            panel->set_mode(std::find(valid.begin(), valid.end(), seat) != valid.end()
+                                ? QStringLiteral("target")
+                                : QStringLiteral("dim"));
+    const int seat = co_await _target.next();
+    _end_targeting();
+    if (_quit || std::find(valid.begin(), valid.end(), seat) == valid.end()) co_return -1;
+    co_return seat;
+}
+
+void MatchScreen::_end_targeting() {
+    _targeting = false;
+    _hint_override.clear();
+    for (auto& [seat, panel] : panels)
+        if (panel) panel->set_mode(QStringLiteral("normal"));
+    if (!_quit) _refresh();
 }
 
 Task<Action> MatchScreen::_human_action(int p) {
@@ -276,91 +291,36 @@ Task<Action> MatchScreen::_human_action(int p) {
         co_return a;
     }
     const View v = game->view(p);
-    const auto chosen = co_await _pick_action(legal, _pending_title(v.pending), false);
+    const auto name = [this](int s) { return _jn(s); };
+    std::optional<Action> chosen;
+    if (text_of(v.pending, "kind") == "casino")
+        chosen = co_await _pick_from_list(legal,
+                                          QStringLiteral("Casino: ") + game_name(text_of(v.pending, "game")));
+    else
+        chosen = co_await _pick_action(legal, MatchLabels::pending_title(v.pending, name), false, v.pending);
     if (chosen) co_return *chosen;
     co_return legal.empty() ? Action() : legal.front();
 }
 
-bool MatchScreen::_turn_click_ok() const {
-    return _awaiting_turn && !animating && !busy && !_quit && _my_turn();
-}
-
-void MatchScreen::_send_pick(const Action& a) {
-    // One pick per wait: a second click before the loop resumes is dropped.
-    if (!_awaiting_turn || _quit) return;
-    _awaiting_turn = false;
-    _picked.send(a);
-}
-
-void MatchScreen::_on_card(const QString& card, const QString& key) {
-    if (!_turn_click_ok()) {
-        // Only the deciding viewer's clicks start anything; others learn why not.
-        if (!busy && !animating && _last_view) _flash_hint(_context_reason(card, *_last_view, false));
-        return;
+bool MatchScreen::_escape() {
+    // Escape speaks to the topmost dialog only: not to one under the exit
+    // dialog, the settings or any other dialog opened over it.
+    if (_exit_dialog) return false;
+    ModalRoot* top = nullptr;
+    for (QGraphicsItem* child : modal_layer->childItems())
+        if (auto* r = dynamic_cast<ModalRoot*>(child); r && r->isVisible()) top = r;
+    if (_targeting && !top) {
+        _target.send(-1);
+        return true;
     }
-    if (_blind() && !revealed.count(key)) {
-        revealed.insert(key);
-        _refresh();
-        const std::string id = card.toStdString();
-        _flash_hint(
-            QStringLiteral("%1: %2").arg(card_name(id), QString::fromStdString(CardText::info(id).text)));
-        return;
-    }
-    routines().start(_card_flow(card, key));
-}
-
-Routine MatchScreen::_card_flow(QString card, QString key) {
-    (void)key;
-    busy = true;
-    std::vector<Action> actions;
-    for (const Action& a : game->legal_actions())
-        if (a.type == "play" && a.card && QString::fromStdString(*a.card) == card) actions.push_back(a);
-    if (actions.empty()) {
-        busy = false;
-        if (_last_view) _flash_hint(_context_reason(card, *_last_view, true));
-        co_return;
-    }
-    const auto chosen = co_await _pick_action(actions, card_name(card.toStdString()), true);
-    busy = false;
-    if (_quit || !chosen) co_return;
-    Sfx::play(QStringLiteral("carta"));
-    _send_pick(*chosen);
-}
-
-Routine MatchScreen::_list_flow(std::vector<Action> actions, QString title) {
-    busy = true;
-    const auto chosen = co_await _pick_action(std::move(actions), title, true);
-    busy = false;
-    if (_quit || !chosen) co_return;
-    Sfx::play(QStringLiteral("carta"));
-    _send_pick(*chosen);
-}
-
-void MatchScreen::_on_pass() {
-    if (!_turn_click_ok()) return;
-    _send_pick(Action::pass());
-}
-
-void MatchScreen::_on_casino() {
-    if (!_turn_click_ok()) return;
-    std::vector<Action> bets;
-    for (const Action& a : game->legal_actions())
-        if (a.type == "casino") bets.push_back(a);
-    if (bets.empty()) return;
-    routines().start(_list_flow(std::move(bets), QStringLiteral("Apuesta 1 alma en el Casino")));
-}
-
-void MatchScreen::_on_ability() {
-    if (!_turn_click_ok()) return;
-    std::vector<Action> uses;
-    for (const Action& a : game->legal_actions())
-        if (a.type == "ability") uses.push_back(a);
-    if (uses.empty()) return;
-    routines().start(_list_flow(std::move(uses), QStringLiteral("Habilidad")));
-}
-
-void MatchScreen::_on_panel(int seat) {
-    if (_targeting) _target.send(seat);
+    if (!top) return false;
+    for (const OpenDialog& d : _dialogs)
+        if (d.root == top) {
+            if (!d.cancel) return false;
+            _choice.send(addressed(d.id, Json()));
+            return true;
+        }
+    return false;
 }
 
 }  // namespace vesko

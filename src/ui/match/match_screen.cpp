@@ -316,9 +316,8 @@ Task<> MatchScreen::_offer_tutorial() {
     Cfg::tutorial_offered = true;
     Cfg::save_prefs();
     busy = true;
-    std::vector<std::pair<QString, Json>> options;
-    options.emplace_back(QStringLiteral("Sí, partida guiada"), Json(true));
-    options.emplace_back(QStringLiteral("No, ya sé jugar"), Json(false));
+    std::vector<DialogOption> options = {{QStringLiteral("Sí, partida guiada"), Json(true), QString()},
+                                         {QStringLiteral("No, ya sé jugar"), Json(false), QString()}};
     const Json v = co_await _ask(
         QStringLiteral("¿Quieres aprender a jugar?"), std::move(options), false,
         QStringLiteral(
@@ -424,17 +423,9 @@ void MatchScreen::keyPressEvent(QKeyEvent* e) {
         e->ignore();
         return;
     }
-    if (e->key() == Qt::Key_Escape && !_exit_dialog) {
-        if (_targeting) {
-            _target.send(-1);
-            e->accept();
-            return;
-        }
-        if (_dialog && _cancelable) {
-            _choice.send(Json());
-            e->accept();
-            return;
-        }
+    if (e->key() == Qt::Key_Escape && _escape()) {
+        e->accept();
+        return;
     }
     e->ignore();
 }

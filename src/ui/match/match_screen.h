@@ -24,6 +24,7 @@
 #include "core/view.h"
 #include "ui/kit/fx.h"
 #include "ui/match/match_game.h"
+#include "ui/match/match_labels.h"
 #include "ui/match/task.h"
 #include "ui/shell/routine.h"
 #include "ui/shell/screen.h"
@@ -109,6 +110,13 @@ class MatchScreen : public Screen {
     void tallador(int frame, double dur);
     // Display name of seat i, fixed when the match opened.
     QString _jn(int i) const;
+    // The display name with " (bot)" for a bot seat and " (desc.)" for a disconnected one.
+    QString _seat_name(int i) const;
+    // A dialog's answer on `_choice`, addressed to that dialog: every other
+    // dialog waiting on the channel lets it pass.
+    static Json addressed(uint64_t dialog, Json answer);
+    // The topmost decision dialog still asking (0 when none).
+    uint64_t open_dialog() const;
     // Waits t seconds (scaled by the shell clock).
     Task<> _wait(double t);
     // The action of the person at seat p (an empty type when released).
@@ -164,21 +172,29 @@ class MatchScreen : public Screen {
     bool _my_turn() const;
     bool _blind() const;
 
-    // ---- decisions (match_choice.cpp)
-    Task<Json> _ask(QString title, std::vector<std::pair<QString, Json>> options, bool cancel,
-                    QString explanation);
-    Task<std::optional<Action>> _pick_action(std::vector<Action> actions, QString title, bool cancel);
+    // ---- decisions (match_choice.cpp, match_flows.cpp)
+    Task<Json> _ask(QString title, std::vector<DialogOption> options, bool cancel, QString explanation);
+    Task<std::optional<Action>> _pick_action(std::vector<Action> actions, QString title, bool cancel,
+                                             Json pending = Json::object());
+    Task<int> _choose_target(std::vector<int> valid, QString prompt);
+    Task<std::optional<Action>> _pick_from_list(std::vector<Action> actions, QString title);
     QString _label(const Action& a) const;
-    QString _pending_title(const Json& pending) const;
     void _on_card(const QString& card, const QString& key);
     void _on_pass();
     void _on_casino();
     void _on_ability();
+    void _on_mirage();
     void _on_panel(int seat);
     Routine _card_flow(QString card, QString key);
-    Routine _list_flow(std::vector<Action> actions, QString title);
+    Routine _casino_flow();
+    Routine _ability_flow();
+    Routine _pass_flow();
+    Task<bool> _ask_yes(QString title, QString explanation, QString yes);
     bool _turn_click_ok() const;
     void _send_pick(const Action& a);
+    void _end_targeting();
+    // Escape for the topmost dialog or the targeting; whether it was taken.
+    bool _escape();
 
     // Match state.
     std::unique_ptr<LocalGame> _local;
@@ -190,7 +206,6 @@ class MatchScreen : public Screen {
     bool _awaiting_turn = false;
     bool _something_to_do = false;
     bool _targeting = false;
-    bool _cancelable = false;
     std::vector<int> _chars;
     std::vector<QString> _names;
     std::optional<View> _last_view;
@@ -224,7 +239,14 @@ class MatchScreen : public Screen {
     QPointer<QVariantAnimation> _hint_flash;  // a flashed hint's tint, until the next redraw
     QPointer<QGraphicsObject> _info;
     QPointer<ModalRoot> _exit_dialog;
-    QPointer<ModalRoot> _dialog;
+    // The decision dialogs asking now, the newest last.
+    struct OpenDialog {
+        uint64_t id;
+        QPointer<ModalRoot> root;
+        bool cancel;
+    };
+    std::vector<OpenDialog> _dialogs;
+    uint64_t _dialog_seq = 0;
     std::map<int, QRectF> _layout_cache;
     uint64_t _banner_gen = 0;
 };

@@ -460,7 +460,7 @@ void MatchScreen::_build_column(const View& v, bool mine) {
                                      "siguiente Ataque contra ti se lo come la copia."),
                       QRectF(COL_X, 712, 340, 60), 26);
         b->setObjectName(QStringLiteral("ability"));
-        connect(b, &ButtonBase::pressed, this, [this] { _on_ability(); });
+        connect(b, &ButtonBase::pressed, this, [this] { _on_mirage(); });
         ui_nodes[QStringLiteral("ability")] = b;
     }
 

@@ -17,6 +17,7 @@
 #include "ui/kit/juice.h"
 #include "ui/kit/widgets.h"
 #include "ui/match/match_screen.h"
+#include "ui/match/player_panel.h"
 #include "ui/shell/screen_probe.h"
 #include "ui/shell/shell_view.h"
 
@@ -140,6 +141,13 @@ TEST_F(XvfbMatch, TwoPeopleAndABotPlayALocalMatchToTheEndWithClicksOnly) {
                 }
             continue;
         }
+        bool targeted = false;
+        for (const auto& [seat, panel] : m->panels)
+            if (!targeted && panel && panel->mode == QLatin1String("target")) {
+                click(panel);
+                targeted = true;
+            }
+        if (targeted) continue;
         if (m->busy || m->game->is_over() || m->viewer < 0 || m->viewer != m->game->waiting_for() ||
             !m->game->pending().empty())
             continue;
