@@ -18,6 +18,7 @@
 #include "ai/bot.h"
 #include "core/card.h"
 #include "core/card_text.h"
+#include "core/casino_text.h"
 #include "match_fixture.h"
 #include "ui/match/end_screen.h"
 #include "ui/match/player_panel.h"
@@ -31,6 +32,9 @@ static void PrintTo(const QString& s, std::ostream* os) {
 namespace vesko::testing {
 namespace {
 
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 QString card_name(std::string_view id) {
     return QString::fromStdString(CardText::name_of(id));
 }
@@ -414,6 +418,105 @@ TEST_F(MatchFlowsTest, AnAttackAsksForItsTargetAndEscapeOrADimmedPanelCancelsIt)
     EXPECT_EQ(action_lines(), lines + 1);
 }
 
+// ---- a casino bet ----
+
+// The casino button asks for the game even when one game is possible, then
+// for the rival when several can be bet against, then for the bet itself; a
+// cancel at the first or the last step sends nothing.
+TEST_F(MatchFlowsTest, ACasinoBetAsksTheGameAndItsConfirmation) {
+    const Json seats = Json::array({seat(true), seat(false, "prudente"), seat(false, "prudente")});
+    const auto bets = [](MatchGame& g) {
+        std::vector<Action> out;
+        for (const Action& a : g.legal_actions())
+            if (a.type == "casino") out.push_back(a);
+        return out;
+    };
+    const Reached stop = [&](MatchGame& g) { return free_turn(g, 0) && !bets(g).empty(); };
+    const auto seed = first_seed(seats, {}, [&] { return Plan{passes, stop}; });
+    ASSERT_TRUE(seed);
+    MatchScreen* m = open(seats, *seed);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(play_until(passes, stop));
+    ASSERT_TRUE(my_turn(0));
+    const std::vector<Action> all = bets(*m->game);
+    std::vector<QString> want;
+    std::vector<QString> tips;
+    for (const Action& a : all) {
+        const std::string g = a.game.value_or("");
+        const QString label = "Casino: " + qs(CasinoText::NAME().at(g));
+        if (std::find(want.begin(), want.end(), label) != want.end()) continue;
+        want.push_back(label);
+        tips.push_back(qs(CasinoText::RULE().at(g)));
+    }
+    want.push_back("Cancelar");
+    // The first bet is the one made: its game, its rival, its variant.
+    const Action bet = all.front();
+    const std::string game = *bet.game;
+    std::set<int> rivals;
+    for (const Action& a : all)
+        if (a.game == bet.game && a.target) rivals.insert(*a.target);
+    const int lines = action_lines();
+    const std::size_t events = m->game->log().size();
+    const auto ask_game = [&] {
+        click(button("Casino"));
+        ASSERT_TRUE(dialog_open());
+        QGraphicsItem* d = shown("choice");
+        ASSERT_FALSE(ScreenProbe::by_text(d, "Apuesta 1 alma en el Casino").empty())
+            << texts_under(d).join(" | ").toStdString();
+        EXPECT_TRUE(
+            shows(d,
+                  "Apuestas 1 alma contra otro jugador o contra el Tallador. Si ganas, robas cartas; si "
+                  "pierdes, pierdes almas. Elige el juego:"));
+        EXPECT_EQ(dialog_options(), want);
+        for (std::size_t k = 0; k + 1 < want.size(); ++k)
+            if (Button* b = button(want[k])) {
+                EXPECT_EQ(b->tip(), tips[k]);
+            }
+    };
+    // The game's rival (by the table, when it asks) and the bet's other
+    // questions, up to the confirmation.
+    const auto ask_bet = [&] {
+        ask_game();
+        QPointer<QGraphicsObject> games = shown("choice")->toGraphicsObject();
+        click(button("Casino: " + qs(CasinoText::NAME().at(game))));
+        if (rivals.size() > 1) {
+            ASSERT_TRUE(wait_until([&] { return targeting(m); }, 3000)) << "no rival asked";
+            EXPECT_TRUE(shows(m, "Elige contra quién apuestas (Esc cancela)."));
+            click(m->panels.at(*bet.target).data());
+        }
+        const QString against =
+            bet.target ? " contra " + m->_jn(*bet.target) : QStringLiteral(" contra el Tallador");
+        const QString text =
+            QStringLiteral("%1%2. %3 Si pierdes, pierdes almas (si te quedas sin ellas, quedas eliminado).")
+                .arg(qs(CasinoText::NAME().at(game)), against, qs(CasinoText::RULE().at(game)));
+        QPointer<QGraphicsObject> last = games;
+        ASSERT_TRUE(wait_until(
+            [&] {
+                QGraphicsItem* d = shown("choice");
+                if (!d || d->toGraphicsObject() == last) return false;
+                if (!ScreenProbe::by_text(d, "¿Apostar 1 alma?").empty()) return true;
+                last = d->toGraphicsObject();  // a question of the bet's variant: its first option
+                for (Button* b : buttons_under(d))
+                    if (b->text() != QLatin1String("Cancelar")) return try_click(b) && false;
+                return false;
+            },
+            5000));
+        QGraphicsItem* d = shown("choice");
+        EXPECT_TRUE(shows(d, text)) << texts_under(d).join(" | ").toStdString();
+        EXPECT_EQ(dialog_options(), (std::vector<QString>{"Sí, apostar 1 alma", "Cancelar"}));
+    };
+    ask_game();
+    click(button("Cancelar"));
+    expect_nothing_sent(m, 0, lines, events);
+    ask_bet();
+    click(button("Cancelar"));
+    expect_nothing_sent(m, 0, lines, events);
+    ask_bet();
+    click(button("Sí, apostar 1 alma"));
+    ASSERT_TRUE(wait_until([&] { return action_lines() > lines; }, 3000));
+    EXPECT_EQ(last_action(), line_of(0, bet));
+}
+
 // ---- a reaction in another person's turn ----
 
 // Two people at one device: seat 0 attacks seat 1 in its own turn; the device
@@ -521,6 +624,7 @@ TEST_F(MatchFlowsTest, AReactionInTheOtherPersonsTurnHandsTheDeviceOverAndBack) 
 
 // A pact card asks for its confirmation even with a single legal play; the
 // question tells the card's rules (and its rescue); cancelling sends nothing.
+// Without hands a second question follows, and cancelling it drops the play too.
 TEST_F(MatchFlowsTest, APactIsClosedOnlyAfterItsConfirmation) {
     const Json seats = Json::array({seat(true), seat(false)});
     const auto pact = [](MatchGame& g) {
@@ -529,52 +633,86 @@ TEST_F(MatchFlowsTest, APactIsClosedOnlyAfterItsConfirmation) {
         });
     };
     const Reached stop = [&](MatchGame& g) { return free_turn(g, 0) && pact(g); };
-    const auto seed = first_seed(seats, {}, [&] { return Plan{passes, stop}; });
-    ASSERT_TRUE(seed);
-    MatchScreen* m = open(seats, *seed);
-    ASSERT_NE(m, nullptr);
-    ASSERT_TRUE(play_until(passes, stop));
-    ASSERT_TRUE(my_turn(0));
-    const Action play = pact(*m->game)->front();
-    const std::string card = *play.card;
-    const CardDef& def = *Cards::def(card);
-    SCOPED_TRACE(card);
-    const int lines = action_lines();
-    const std::size_t events = m->game->log().size();
-    const auto ask = [&] {
-        click(shown(QStringLiteral("card:") + QString::fromStdString(card)));
-        ASSERT_TRUE(dialog_open());
-        QGraphicsItem* d = shown("choice");
-        EXPECT_FALSE(
-            ScreenProbe::by_text(d, QStringLiteral("¿Cerrar el pacto «%1»?").arg(card_name(card))).empty());
-        EXPECT_EQ(dialog_options(), (std::vector<QString>{"Sí, hipotecar y jugar", "Cancelar"}));
-        EXPECT_TRUE(shows(d, rules_of(card)));
-        const bool casino = play.extra && play.extra->contains("game");
-        if (CardText::RESCATE.contains(card) && !casino) {
-            EXPECT_TRUE(shows(d, " Mientras tanto ese sentido sigue funcionando."));
-            EXPECT_EQ(shows(d,
-                            " La ronda acaba cuando les ha tocado a todos: si eres de los últimos, tienes "
-                            "poco tiempo."),
-                      card != "serpiente" && card != "mordaza");
+    for (const bool hands : {true, false}) {
+        SCOPED_TRACE(hands ? "with hands" : "without hands");
+        const Json opts = hands ? Json::object() : Json{{"lost", {{"0", {"manos"}}}}};
+        const auto seed = first_seed(seats, opts, [&] { return Plan{passes, stop}; });
+        ASSERT_TRUE(seed);
+        MatchScreen* m = open(seats, *seed, opts);
+        ASSERT_NE(m, nullptr);
+        ASSERT_TRUE(play_until(passes, stop));
+        ASSERT_TRUE(my_turn(0));
+        const Action play = pact(*m->game)->front();
+        const std::string card = *play.card;
+        const CardDef& def = *Cards::def(card);
+        SCOPED_TRACE(card);
+        const int lines = action_lines();
+        const std::size_t events = m->game->log().size();
+        const auto ask = [&] {
+            click(shown(QStringLiteral("card:") + QString::fromStdString(card)));
+            ASSERT_TRUE(dialog_open());
+            QGraphicsItem* d = shown("choice");
+            ASSERT_FALSE(
+                ScreenProbe::by_text(d, QStringLiteral("¿Cerrar el pacto «%1»?").arg(card_name(card)))
+                    .empty())
+                << texts_under(d).join(" | ").toStdString();
+            EXPECT_EQ(dialog_options(), (std::vector<QString>{"Sí, hipotecar y jugar", "Cancelar"}));
+            EXPECT_TRUE(shows(d, rules_of(card)));
+            const bool casino = play.extra && play.extra->contains("game");
+            if (CardText::RESCATE.contains(card) && !casino) {
+                EXPECT_TRUE(shows(d, " Mientras tanto ese sentido sigue funcionando."));
+                EXPECT_EQ(
+                    shows(d,
+                          " La ronda acaba cuando les ha tocado a todos: si eres de los últimos, tienes "
+                          "poco tiempo."),
+                    card != "serpiente" && card != "mordaza");
+            }
+            if ((def.type == "alianza" || def.type == "duelo" || def.type == "rival") && play.target) {
+                EXPECT_TRUE(shows(d, QStringLiteral("Objetivo: %1.").arg(m->_jn(*play.target))));
+            }
+        };
+        // The hands' question, once the pact is confirmed.
+        const auto trembles = [&] {
+            QPointer<QGraphicsObject> pact_dialog = shown("choice")->toGraphicsObject();
+            click(button("Sí, hipotecar y jugar"));
+            ASSERT_TRUE(
+                wait_until([&] { return shown("choice") && shown("choice") != pact_dialog.data(); }, 3000));
+            QGraphicsItem* d = shown("choice");
+            EXPECT_FALSE(
+                ScreenProbe::by_text(
+                    d, QStringLiteral("Te tiemblan las manos. ¿Confirmas jugar %1?").arg(card_name(card)))
+                    .empty())
+                << texts_under(d).join(" | ").toStdString();
+            EXPECT_TRUE(shows(d, "Sin Manos a veces la carta cae sobre otro jugador al azar."));
+            EXPECT_EQ(dialog_options(), (std::vector<QString>{"Sí, jugar", "Cancelar"}));
+        };
+        ask();
+        click(button("Cancelar"));
+        expect_nothing_sent(m, 0, lines, events);
+        ask();
+        pointer->key(Qt::Key_Escape);
+        expect_nothing_sent(m, 0, lines, events);
+        if (!hands) {
+            ask();
+            trembles();
+            click(button("Cancelar"));
+            expect_nothing_sent(m, 0, lines, events);
+            ask();
+            trembles();
+            click(button("Sí, jugar"));
+        } else {
+            ask();
+            click(button("Sí, hipotecar y jugar"));
         }
-        if ((def.type == "alianza" || def.type == "duelo" || def.type == "rival") && play.target) {
-            EXPECT_TRUE(shows(d, QStringLiteral("Objetivo: %1.").arg(m->_jn(*play.target))));
-        }
-    };
-    ask();
-    click(button("Cancelar"));
-    expect_nothing_sent(m, 0, lines, events);
-    ask();
-    pointer->key(Qt::Key_Escape);
-    expect_nothing_sent(m, 0, lines, events);
-    ask();
-    click(button("Sí, hipotecar y jugar"));
-    ASSERT_TRUE(wait_until([&] { return action_lines() > lines; }, 3000));
-    EXPECT_EQ(last_action(), line_of(0, play));
-    EXPECT_EQ(action_lines(), lines + 1);
-    EXPECT_TRUE(std::any_of(
-        m->game->log().begin() + std::ptrdiff_t(events), m->game->log().end(),
-        [](const Event& e) { return text_of(*e, "t") == "pact_open" && int_of(*e, "player", -1) == 0; }));
+        ASSERT_TRUE(wait_until([&] { return action_lines() > lines; }, 3000));
+        EXPECT_EQ(last_action(), line_of(0, play));
+        EXPECT_EQ(action_lines(), lines + 1);
+        EXPECT_TRUE(std::any_of(
+            m->game->log().begin() + std::ptrdiff_t(events), m->game->log().end(),
+            [](const Event& e) { return text_of(*e, "t") == "pact_open" && int_of(*e, "player", -1) == 0; }));
+        view->host().change_screen("prueba");
+        spin(20);
+    }
 }
 
 // ---- a doubt of a face-down card ----
