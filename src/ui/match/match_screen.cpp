@@ -385,6 +385,8 @@ void MatchScreen::_on_exit() {
 void MatchScreen::_close_exit() {
     if (_exit_dialog) _exit_dialog->close();
     _exit_dialog = nullptr;
+    // Its buttons took the keyboard: Escape must reach the screen again.
+    if (!_quit) setFocus();
 }
 
 void MatchScreen::_leave_match() {
