@@ -517,6 +517,77 @@ TEST_F(MatchFlowsTest, ACasinoBetAsksTheGameAndItsConfirmation) {
     EXPECT_EQ(last_action(), line_of(0, bet));
 }
 
+// ---- a character's ability ----
+
+// A targeted ability asks for the rival on the table, then for its cost;
+// Escape or "Cancelar" sends nothing.
+TEST_F(MatchFlowsTest, ATargetedAbilityAsksForTheRivalAndItsCost) {
+    const auto rivals = [](MatchGame& g) {
+        std::set<int> out;
+        for (const Action& a : g.legal_actions())
+            if (a.type == "ability" && a.target) out.insert(*a.target);
+        return out;
+    };
+    const Reached stop = [&](MatchGame& g) { return free_turn(g, 0) && rivals(g).size() >= 2; };
+    // The first character whose ability picks a rival among several, soon.
+    Json seats;
+    std::optional<int64_t> seed;
+    for (int av = 0; av < Avatar::CHARS && !seed; ++av) {
+        seats =
+            Json::array({seat(true, "equilibrado", av), seat(false, "prudente"), seat(false, "prudente")});
+        seed = first_seed(
+            seats, {},
+            [&] {
+                return Plan{passes, stop};
+            },
+            40, 60);
+    }
+    ASSERT_TRUE(seed);
+    MatchScreen* m = open(seats, *seed);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(play_until(passes, stop));
+    ASSERT_TRUE(my_turn(0));
+    const std::set<int> valid = rivals(*m->game);
+    const int t = *valid.begin();
+    const auto* ability = Avatar::ability(m->game->view(0).players[0].char_id);
+    ASSERT_NE(ability, nullptr);
+    const QString name = qs(ability->first);
+    SCOPED_TRACE(name.toStdString());
+    const QString prompt =
+        QStringLiteral("Elige rival para %1: haz clic en un jugador resaltado (Esc cancela).").arg(name);
+    const int lines = action_lines();
+    const std::size_t events = m->game->log().size();
+    const auto start = [&] {
+        click(m->ui_nodes.at("ability").data());
+        ASSERT_TRUE(wait_until([&] { return targeting(m); }, 3000)) << "no targeting";
+        for (const auto& [s, panel] : m->panels) EXPECT_EQ(panel->mode, valid.count(s) ? "target" : "dim");
+        EXPECT_TRUE(shows(m, prompt));
+    };
+    const auto confirm = [&] {
+        start();
+        click(m->panels.at(t).data());
+        ASSERT_TRUE(dialog_open());
+        QGraphicsItem* d = shown("choice");
+        EXPECT_FALSE(
+            ScreenProbe::by_text(d, QStringLiteral("¿Usar «%1» contra %2?").arg(name, m->_jn(t))).empty())
+            << texts_under(d).join(" | ").toStdString();
+        EXPECT_EQ(dialog_options(), (std::vector<QString>{"Sí, gastar 1 PA", "Cancelar"}));
+    };
+    start();
+    pointer->key(Qt::Key_Escape);
+    ASSERT_TRUE(wait_until([&] { return !m->panels.empty() && !targeting(m); }, 3000));
+    expect_nothing_sent(m, 0, lines, events);
+    confirm();
+    click(button("Cancelar"));
+    expect_nothing_sent(m, 0, lines, events);
+    confirm();
+    click(button("Sí, gastar 1 PA"));
+    ASSERT_TRUE(wait_until([&] { return action_lines() > lines; }, 3000));
+    Action use("ability");
+    use.target = t;
+    EXPECT_EQ(last_action(), line_of(0, use));
+}
+
 // ---- a reaction in another person's turn ----
 
 // Two people at one device: seat 0 attacks seat 1 in its own turn; the device
