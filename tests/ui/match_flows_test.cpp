@@ -418,6 +418,60 @@ TEST_F(MatchFlowsTest, AnAttackAsksForItsTargetAndEscapeOrADimmedPanelCancelsIt)
     EXPECT_EQ(action_lines(), lines + 1);
 }
 
+// A card that may go with a skill asks whether it does: "Sin Habilidad" is a
+// choice of its own next to the skills and "Cancelar", and sends the play alone.
+TEST_F(MatchFlowsTest, APlayWithoutItsSkillIsAChoiceOfItsOwn) {
+    const Json seats = Json::array({seat(true), seat(false)});
+    const auto skilled = [](MatchGame& g) {
+        return card_with(g, [](const CardDef&, const std::vector<Action>& plays) {
+            bool alone = false, with = false;
+            for (const Action& a : plays) (a.with ? with : alone) = true;
+            return alone && with;
+        });
+    };
+    const Reached stop = [&](MatchGame& g) { return free_turn(g, 0) && skilled(g); };
+    const auto seed = first_seed(seats, {}, [&] { return Plan{passes, stop}; });
+    ASSERT_TRUE(seed);
+    MatchScreen* m = open(seats, *seed);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(play_until(passes, stop));
+    ASSERT_TRUE(my_turn(0));
+    const std::vector<Action> plays = *skilled(*m->game);
+    const std::string card = *plays.front().card;
+    SCOPED_TRACE(card);
+    const int lines = action_lines();
+    click(shown(QStringLiteral("card:") + QString::fromStdString(card)));
+    // Questions before the skill's take their first option.
+    ASSERT_TRUE(wait_until(
+        [&] {
+            QGraphicsItem* d = shown("choice");
+            if (!d) return false;
+            if (!ScreenProbe::by_text(d, "¿Quieres acompañarla con una Habilidad?").empty()) return true;
+            for (Button* b : buttons_under(d))
+                if (b->text() != QLatin1String("Cancelar")) return try_click(b) && false;
+            return false;
+        },
+        5000))
+        << "no skill question";
+    QGraphicsItem* d = shown("choice");
+    const auto options = dialog_options();
+    EXPECT_NE(std::find(options.begin(), options.end(), "Sin Habilidad"), options.end());
+    EXPECT_EQ(options.back(), "Cancelar");
+    for (const Action& a : plays)
+        if (a.with) {
+            Button* b = button(card_name(*a.with));
+            ASSERT_TRUE(b) << *a.with;
+            EXPECT_EQ(b->tip(), card_name(*a.with) + ": " + rules_of(*a.with));
+        }
+    click(button("Sin Habilidad"));
+    ASSERT_TRUE(answer_first(lines, true, d));
+    const QString sent = last_action();
+    EXPECT_FALSE(sent.contains("\"with\"")) << sent.toStdString();
+    EXPECT_TRUE(sent.startsWith(QStringLiteral("> j0 {\"card\":\"%1\"").arg(QString::fromStdString(card))))
+        << sent.toStdString();
+    EXPECT_EQ(action_lines(), lines + 1);
+}
+
 // ---- a casino bet ----
 
 // The casino button asks for the game even when one game is possible, then
