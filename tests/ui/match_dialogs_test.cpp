@@ -22,8 +22,8 @@ class MatchDialogsTest : public MatchTest {
     // A match of one person and `bots` bots at the person's first free turn,
     // with that hand in place of the dealt one.
     MatchScreen* turn_with(const std::vector<std::string>& hand, int bots = 1,
-                           const Json& opts = Json::object()) {
-        Json seats = Json::array({seat(true)});
+                           const Json& opts = Json::object(), int av = -1) {
+        Json seats = Json::array({seat(true, "equilibrado", av)});
         for (int i = 0; i < bots; ++i) seats.push_back(seat(false));
         MatchScreen* m = open(seats, 6, opts);
         EXPECT_NE(m, nullptr);
@@ -231,6 +231,29 @@ TEST_F(MatchDialogsTest, TargetingEndsOnADimmedPanelOrEscapeAndPlaysOnAMarkedSea
     }
 }
 
+// The targeted ability: the rival by a click, then the confirmation of the
+// point it costs.
+TEST_F(MatchDialogsTest, TheAbilityAsksTheRivalThenConfirms) {
+    MatchScreen* m = turn_with({}, 2, Json::object(), 10);  // Umbra
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->game->view(0).players[0].char_id, "umbra");
+    const QString ability = QString::fromUtf8(Avatar::ABILITIES[10].first.data());
+    ASSERT_TRUE(m->ui_nodes.count("ability") && m->ui_nodes.at("ability"));
+    const int before = action_lines(0);
+    click(m->ui_nodes.at("ability").data());
+    spin(20);
+    EXPECT_TRUE(says("Elige rival para " + ability + ": haz clic en un jugador resaltado (Esc cancela)."));
+    EXPECT_EQ(modes(m), (std::map<int, QString>{{0, "dim"}, {1, "target"}, {2, "target"}}));
+    click(m->panel_of(1));
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_TRUE(says("¿Usar «" + ability + "» contra " + m->_jn(1) + "?"));
+    EXPECT_EQ(options(), (std::vector<QString>{"Sí, gastar 1 PA", "Cancelar"}));
+    EXPECT_EQ(action_lines(0), before);
+    ASSERT_TRUE(press("Sí, gastar 1 PA"));
+    ASSERT_TRUE(wait_until([&] { return action_lines(0) == before + 1; }, 3000));
+    EXPECT_TRUE(log_lines().filter("> j0 ").last().endsWith(R"({"target":1,"type":"ability"})"));
+}
+
 // Every dialog takes only the answers addressed to it: an answer meant for
 // an earlier dialog of the chain, or any stray value, leaves it asking.
 TEST_F(MatchDialogsTest, AStaleAnswerNeverReachesANewerDialog) {
@@ -292,12 +315,13 @@ TEST_F(MatchDialogsTest, EscapeUnderAnotherDialogDoesNothing) {
             spin(50);
             EXPECT_TRUE(m->busy);
             EXPECT_EQ(m->open_dialog(), asking);
-            if (targeting) EXPECT_EQ(modes(m)[1], "target");
+            EXPECT_EQ(modes(m)[1], targeting ? "target" : "normal");
             // Once the other dialog is gone, Escape cancels.
-            if (over == EXIT)
+            if (over == EXIT) {
                 ASSERT_TRUE(press("Seguir jugando"));
-            else
+            } else {
                 settings->close();
+            }
             spin(30);
             pointer->key(Qt::Key_Escape);
             ASSERT_TRUE(wait_until([&] { return !m->busy; }, 2000));

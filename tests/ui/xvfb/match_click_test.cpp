@@ -141,13 +141,14 @@ TEST_F(XvfbMatch, TwoPeopleAndABotPlayALocalMatchToTheEndWithClicksOnly) {
                 }
             continue;
         }
-        bool targeted = false;
+        // Targeting: the first seat that may be chosen (the click redraws the panels).
+        PlayerPanel* target = nullptr;
         for (const auto& [seat, panel] : m->panels)
-            if (!targeted && panel && panel->mode == QLatin1String("target")) {
-                click(panel);
-                targeted = true;
-            }
-        if (targeted) continue;
+            if (!target && panel && panel->mode == QLatin1String("target")) target = panel;
+        if (target) {
+            click(target);
+            continue;
+        }
         if (m->busy || m->game->is_over() || m->viewer < 0 || m->viewer != m->game->waiting_for() ||
             !m->game->pending().empty())
             continue;
