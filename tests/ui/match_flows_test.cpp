@@ -1,8 +1,10 @@
 // The decision flows of the match screen, played by a person's clicks: a pass
-// asked and cancelled, an attack whose target is chosen or dropped, a reaction
-// in another person's turn at a shared device, a pact closed, a doubt of a
-// face-down card, the gulag and a fall with its notice. After each flow the
-// match log shows what was sent, and a cancel sends nothing.
+// asked and cancelled, an attack whose target is chosen or dropped, a play
+// without its skill, a casino bet, a character's ability, a reaction in
+// another person's turn at a shared device, a pact closed (also without
+// hands), a doubt of a face-down card, the gulag, a fall with its notice, and
+// the end screen's rematch. After each flow the match log shows what was
+// sent, and a cancel sends nothing.
 //
 // The positions come from a search over seeds with the engine and the bots,
 // played as the screen plays them, instead of hard-coded seeds that a change
