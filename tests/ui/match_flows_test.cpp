@@ -911,7 +911,10 @@ TEST_F(MatchFlowsTest, TheGulagAsksForAStakeAndStakingNothingShowsTheFall) {
         ASSERT_TRUE(play_until(passes, gulag));
         const int p = int_of(m->game->pending(), "player", -1);
         const QString name = char_name(m->seats, p);
-        if (m->_humans() > 1) {
+        // With two people the device goes to the fallen one, unless it holds it already.
+        ASSERT_TRUE(wait_until([&] { return shown("handover") || shown("choice"); }, 3000));
+        if (shown("handover")) {
+            EXPECT_GT(m->_humans(), 1);
             ASSERT_TRUE(press(QStringLiteral("Soy %1: mostrar mi mano").arg(name)));
         }
         ASSERT_TRUE(dialog_open());
