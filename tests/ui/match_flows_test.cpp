@@ -145,6 +145,15 @@ std::optional<int64_t> first_seed(const Json& seats, const Json& extra, const st
     return std::nullopt;
 }
 
+// The rehearsal of that seed, stopped at the plan's position.
+std::unique_ptr<Rehearsal> reach(const Json& seats, const Json& extra, int64_t seed, const Plan& plan,
+                                 int steps = 300) {
+    auto r = std::make_unique<Rehearsal>(seats, seed, extra);
+    for (int k = 0; k < steps && !plan.reached(r->game); ++k)
+        if (!r->step(plan.person)) break;
+    return r;
+}
+
 // Every text shown under an item.
 QStringList texts_under(QGraphicsItem* root) {
     QStringList out;
@@ -886,16 +895,20 @@ TEST_F(MatchFlowsTest, AFaceDownCardIsDoubtedFromItsQuestion) {
 // ---- the gulag and a fall ----
 
 // A person who falls is asked what to stake to come back, with the odds of
-// each stake and no way out; staking nothing eliminates them, and the notice
-// of the fall comes over the table while the match goes on.
-TEST_F(MatchFlowsTest, TheGulagAsksForAStakeAndStakingNothingShowsTheFall) {
+// each stake and no way out. Staking nothing eliminates them, and the notice
+// of the fall comes over the table while the match goes on; a stake that wins
+// (a seed where the rehearsal says it does) brings them back without one.
+TEST_F(MatchFlowsTest, TheGulagAsksForAStakeAndAFallShowsItsNotice) {
     struct Case {
         const char* what;
         Json seats;
+        const char* stake;
+        bool falls;
     };
     const Case cases[] = {
-        {"one person", Json::array({seat(true), seat(false), seat(false)})},
-        {"two people", Json::array({seat(true), seat(true), seat(false)})},
+        {"one person", Json::array({seat(true), seat(false), seat(false)}), "morir", true},
+        {"two people", Json::array({seat(true), seat(true), seat(false)}), "morir", true},
+        {"a stake that wins", Json::array({seat(true), seat(false), seat(false)}), "gulag1", false},
     };
     const Json opts = {{"start_souls", 2}};
     for (const Case& c : cases) {
@@ -904,7 +917,17 @@ TEST_F(MatchFlowsTest, TheGulagAsksForAStakeAndStakingNothingShowsTheFall) {
             const int p = int_of(g.pending(), "player", -1);
             return !g.is_over() && text_of(g.pending(), "kind") == "gulag" && Avatar::is_human(c.seats[p]);
         };
-        const auto seed = first_seed(c.seats, opts, [&] { return Plan{passes, gulag}; });
+        std::optional<int64_t> seed;
+        for (int64_t k = 1; k <= 300 && !seed; ++k) {
+            auto r = reach(c.seats, opts, k, Plan{passes, gulag});
+            if (!gulag(r->game)) continue;
+            const int p = int_of(r->game.pending(), "player", -1);
+            const auto res = r->game.apply(Action::choose(c.stake));
+            const bool fell = std::any_of(res.events.begin(), res.events.end(), [&](const Event& e) {
+                return text_of(*e, "t") == "eliminated" && int_of(*e, "player", -1) == p;
+            });
+            if (fell == c.falls) seed = k;
+        }
         ASSERT_TRUE(seed);
         QPointer<MatchScreen> m = open(c.seats, *seed, opts);
         ASSERT_NE(m, nullptr);
@@ -943,13 +966,28 @@ TEST_F(MatchFlowsTest, TheGulagAsksForAStakeAndStakingNothingShowsTheFall) {
         EXPECT_EQ(action_lines(), lines);
         // A slower clock from here on, so the notice is seen before the match ends.
         qputenv("VESKO_TIME_SCALE", "0.3");
-        click(button("No apostar (quedas eliminado)"));
+        const auto legal = m->game->legal_actions();
+        const auto at = std::find(legal.begin(), legal.end(), Action::choose(c.stake));
+        ASSERT_NE(at, legal.end());
+        click(button(want[std::size_t(at - legal.begin())]));
         ASSERT_TRUE(wait_until([&] { return action_lines() > lines; }, 3000));
-        EXPECT_EQ(last_action(), line_of(p, Action::choose("morir")));
+        EXPECT_EQ(last_action(), line_of(p, Action::choose(c.stake)));
         // The notice: "HAS CAÍDO" for the one person at the device; with two,
         // the fallen seat's name, as nobody there is "you".
         const QString heading =
             m->_humans() == 1 ? QStringLiteral("HAS CAÍDO") : name.toUpper() + " HA CAÍDO";
+        if (!c.falls) {
+            // Back in the match with the gulag's souls: no notice and no sentence.
+            spin(300);
+            ASSERT_TRUE(m);
+            EXPECT_TRUE(ScreenProbe::by_text(m, heading).empty());
+            EXPECT_TRUE(Cfg::death_text.isEmpty());
+            EXPECT_TRUE(m->game->view(p).players[std::size_t(p)].alive);
+            qputenv("VESKO_TIME_SCALE", FAST);
+            view->host().change_screen("prueba");
+            spin(20);
+            continue;
+        }
         ASSERT_TRUE(wait_until([&] { return !m || !ScreenProbe::by_text(m, heading).empty(); }, 5000))
             << heading.toStdString();
         ASSERT_TRUE(m);
