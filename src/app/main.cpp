@@ -2,27 +2,18 @@
 //   vesko                                  the client with all its screens
 //   vesko --server [--port N] [--perfil-port N]   the dedicated game server
 //   vesko --balance [N] [section ...]      the balance report
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ai/balance.h"
+#include "net/vesko_server.h"
 #include "ui/shell/client.h"
-
-namespace {
-
-int not_built(const char* mode) {
-    std::fprintf(stderr, "vesko: el modo %s aún no existe en esta versión.\n", mode);
-    return 2;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--server") return not_built("servidor (--server)");
+        if (arg == "--server") return vesko::run_server(argc, argv);
         if (arg == "--balance")
             return vesko::Balance::main(std::vector<std::string>(argv + i + 1, argv + argc));
     }

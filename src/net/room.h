@@ -90,6 +90,7 @@ class Room {
     const Json& opts() const { return _opts; }
     const Game* game() const { return _game.get(); }  // nullptr before the first start
     int64_t seq() const { return _seq; }
+    bool is_public() const { return _public; }  // listed in the room list
 
     // Settings the server (and tests) set after construction.
     std::function<void(const Json& report)> on_over;

@@ -164,6 +164,7 @@ TEST(Clock, TimeScaleFromTheEnvironment) {
     }
     qputenv("VESKO_TIME_SCALE", "0.25");
     EXPECT_EQ(Clock::ms(2.0), 500);
+    EXPECT_EQ(Clock::scaled_ms(90000), 22500);  // the server's 90 s decision clock
     EXPECT_EQ(Clock::ms(-1), 0);
     qunsetenv("VESKO_TIME_SCALE");
     EXPECT_EQ(Clock::ms(0.09), 90);
