@@ -12,6 +12,7 @@
 #include <QWebSocketServer>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 #include "core/clock.h"
@@ -142,6 +143,8 @@ int VeskoServer::listen(int port) {
     if (_options.tls) _server->setSslConfiguration(*_options.tls);
     // Handshaken sockets are taken as they come; the connection limit is ours.
     _server->setMaxPendingConnections(Proto::MAX_CONNS * 2);
+    // Sockets still in the upgrade count against no limit: give them no longer than a hello gets.
+    _server->setHandshakeTimeout(std::chrono::seconds(5));
     connect(_server.get(), &QWebSocketServer::newConnection, this, &VeskoServer::_accept);
     if (!_server->setSocketDescriptor(fd)) {
         ::close(fd);

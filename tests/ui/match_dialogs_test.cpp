@@ -31,7 +31,7 @@ class MatchDialogsTest : public MatchTest {
         EXPECT_TRUE(wait_until(
             [&] {
                 return m->game->waiting_for() == 0 && m->game->pending().empty() && !m->busy &&
-                       button("Pasar turno") && !button("Pasar turno")->disabled();
+                       !m->animating && button("Pasar turno") && !button("Pasar turno")->disabled();
             },
             5000));
         auto& cards = dynamic_cast<LocalGame*>(m->game)->engine().players[0].hand;

@@ -155,10 +155,9 @@ class MatchTest : public KitTest {
     // has just opened is laid out and shown (a fully transparent item takes no click).
     void click(QPointer<QGraphicsObject> item) {
         ASSERT_TRUE(item);
-        // A dialog starts its pop-in at the end of the frame it opened in: let
-        // that frame end before waiting for the item to be opaque.
-        spin(5);
+        spin(5);  // a dialog's entrance starts at the end of the frame that opened it
         wait_until([&] { return !item || item->effectiveOpacity() > 0.999; }, 1000);
+        spin(5);
         ASSERT_TRUE(item && item->isVisible());
         pointer->click(centre_of(item));
     }
@@ -174,6 +173,7 @@ class MatchTest : public KitTest {
         if (!o) return false;
         spin(5);
         wait_until([&] { return !o || o->effectiveOpacity() > 0.999; }, 1000);
+        spin(5);
         if (!o || !o->isVisible()) return false;
         pointer->click(centre_of(o));
         return true;
@@ -181,10 +181,12 @@ class MatchTest : public KitTest {
 
     // Passes the turn as a person does: the pass button, then its confirmation
     // when the turn still had something to do.
-    void pass_turn() {
-        click(button(QStringLiteral("Pasar turno")));
-        spin(10);  // a dialog opened by the click is laid out on the loop
-        if (Button* yes = button(QStringLiteral("Sí, pasar turno"))) click(yes);
+    bool pass_turn() {
+        if (!try_click(button(QStringLiteral("Pasar turno")))) return false;
+        // A flow that asks first keeps the screen busy until it is answered.
+        if (!match() || !match()->busy) return true;
+        return wait_until([&] { return button(QStringLiteral("Sí, pasar turno")) != nullptr; }, 3000) &&
+               try_click(button(QStringLiteral("Sí, pasar turno")));
     }
 
     // The lines of the newest match log ("" lines dropped).

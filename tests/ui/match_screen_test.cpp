@@ -184,8 +184,9 @@ TEST_F(MatchScreenTest, HandOverHidesTheLastPersonAndIsOpaqueAtOnce) {
     ASSERT_TRUE(shown("ojos"));
     ASSERT_TRUE(shown("oidos"));
     // Seat 0 passes; the next hand-over is for seat 1.
-    ASSERT_TRUE(
-        wait_until([&] { return button("Pasar turno") && !button("Pasar turno")->disabled(); }, 5000));
+    ASSERT_TRUE(wait_until(
+        [&] { return !match()->animating && button("Pasar turno") && !button("Pasar turno")->disabled(); },
+        5000));
     pass_turn();
     QImage first;
     ASSERT_TRUE(wait_until([&] { return shown("handover") != nullptr || !match(); }, 5000,
@@ -227,6 +228,7 @@ TEST_F(MatchScreenTest, HandOverPutsTheNameOnALineOfItsOwn) {
     MatchScreen* m = open(Json::array({seat(true), seat(true)}), 3);
     ASSERT_NE(m, nullptr);
     ASSERT_TRUE(wait_until([&] { return shown("handover") != nullptr; }, 5000));
+    spin(20);  // laid out
     // "Pasa el dispositivo a" and the name on the line under it.
     const QString name = char_name(m->seats, 0);
     const auto titles = ScreenProbe::by_text(shown("handover"), "Pasa el dispositivo a\n" + name);
@@ -257,7 +259,8 @@ TEST_F(MatchScreenTest, CardClicksDoNothingWhenTheViewerDoesNotDecide) {
         ASSERT_TRUE(wait_until(
             [&] {
                 if (shown("handover")) click(buttons_under(shown("handover")).front());
-                return m->viewer == 0 && button("Pasar turno") && !button("Pasar turno")->disabled();
+                return m->viewer == 0 && !match()->animating && button("Pasar turno") &&
+                       !button("Pasar turno")->disabled();
             },
             8000));
         pass_turn();
@@ -286,7 +289,7 @@ TEST_F(MatchScreenTest, ADoubleClickOnPassPassesOneTurnOnly) {
     ASSERT_NE(m, nullptr);
     auto my_turn = [&] {
         return m->viewer == 0 && m->game->waiting_for() == 0 && m->game->pending().empty() && !m->busy &&
-               button("Pasar turno") && !button("Pasar turno")->disabled();
+               !match()->animating && button("Pasar turno") && !button("Pasar turno")->disabled();
     };
     ASSERT_TRUE(wait_until(my_turn, 5000));
     const int before = action_lines(0);
@@ -325,8 +328,9 @@ TEST_F(MatchScreenTest, ADoubleClickOnPassPassesOneTurnOnly) {
 TEST_F(MatchScreenTest, TurnClicksDuringPlaybackDoNothing) {
     MatchScreen* m = open(Json::array({seat(true), seat(false)}), 4);
     ASSERT_NE(m, nullptr);
-    ASSERT_TRUE(
-        wait_until([&] { return button("Pasar turno") && !button("Pasar turno")->disabled(); }, 5000));
+    ASSERT_TRUE(wait_until(
+        [&] { return !match()->animating && button("Pasar turno") && !button("Pasar turno")->disabled(); },
+        5000));
     const int before = action_lines(0);
     m->animating = true;  // as the event playback holds it
     click(button("Pasar turno"));
@@ -358,14 +362,19 @@ TEST_F(MatchScreenTest, TheTutorialIsOfferedOncePerSettingsFile) {
     EXPECT_TRUE(Cfg::tutorial_offered);
     click(button("No, ya sé jugar"));
     ASSERT_TRUE(wait_until(
-        [&] { return !m->busy && button("Pasar turno") && !button("Pasar turno")->disabled(); }, 5000));
+        [&] {
+            return !m->busy && !match()->animating && button("Pasar turno") &&
+                   !button("Pasar turno")->disabled();
+        },
+        5000));
     EXPECT_EQ(switches, std::vector<QString>{"match"});
     EXPECT_FALSE(Cfg::tutorial);
     // A new run with the same "ui.cfg": no offer.
     Cfg::reset_prefs();
     m = open(Json::array({seat(true), seat(false)}), 6);
-    ASSERT_TRUE(
-        wait_until([&] { return button("Pasar turno") && !button("Pasar turno")->disabled(); }, 5000));
+    ASSERT_TRUE(wait_until(
+        [&] { return !match()->animating && button("Pasar turno") && !button("Pasar turno")->disabled(); },
+        5000));
     spin(50);
     EXPECT_FALSE(button("No, ya sé jugar"));
     EXPECT_FALSE(m->busy);

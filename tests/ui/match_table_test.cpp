@@ -39,8 +39,9 @@ TEST_F(MatchTableTest, TurnLabelAndHintFollowTheDecidingSeat) {
     qputenv("VESKO_TIME_SCALE", "1");  // a real 0.55 s bot pause to read the table in
     MatchScreen* m = open(Json::array({seat(true), seat(false)}), 4);
     ASSERT_NE(m, nullptr);
-    ASSERT_TRUE(
-        wait_until([&] { return button("Pasar turno") && !button("Pasar turno")->disabled(); }, 5000));
+    ASSERT_TRUE(wait_until(
+        [&] { return !match()->animating && button("Pasar turno") && !button("Pasar turno")->disabled(); },
+        5000));
     const QString me = char_name(m->seats, 0), bot = char_name(m->seats, 1);
     const int pa = m->game->pa();
     EXPECT_FALSE(ScreenProbe::by_text(
@@ -208,8 +209,9 @@ TEST_F(MatchTableTest, EachLostSenseOfTheViewerShowsItsEffect) {
 TEST_F(MatchTableTest, WithoutEyesTheFirstClickReadsACardAndTheSecondPlaysIt) {
     MatchScreen* m = open(Json::array({seat(true), seat(false)}), 2, {{"lost", {{"0", {"ojos"}}}}});
     ASSERT_NE(m, nullptr);
-    ASSERT_TRUE(
-        wait_until([&] { return button("Pasar turno") && !button("Pasar turno")->disabled(); }, 5000));
+    ASSERT_TRUE(wait_until(
+        [&] { return !match()->animating && button("Pasar turno") && !button("Pasar turno")->disabled(); },
+        5000));
     // A card that asks before it plays: more than one legal play, or a pact.
     QGraphicsItem* card = nullptr;
     const auto legal = m->game->legal_actions();
@@ -246,7 +248,7 @@ TEST_F(MatchTableTest, WithoutEyesTheFirstClickReadsACardAndTheSecondPlaysIt) {
     EXPECT_EQ(m->game->waiting_for(), 0);
     pass_turn();
     ASSERT_TRUE(wait_until([&] { return m->game->waiting_for() == 1; }, 2000));
-    ASSERT_TRUE(wait_until([&] { return m->game->waiting_for() == 0; }, 5000));
+    ASSERT_TRUE(wait_until([&] { return m->game->waiting_for() == 0 && !m->animating; }, 5000));
     spin(30);
     EXPECT_TRUE(m->revealed.empty());
 }
@@ -257,8 +259,9 @@ TEST_F(MatchTableTest, WithoutEyesTheFirstClickReadsACardAndTheSecondPlaysIt) {
 TEST_F(MatchTableTest, AGarbledCardTextIsTheSameInEveryRun) {
     MatchScreen* m = open(Json::array({seat(true), seat(false)}), 2, {{"lost", {{"0", {"ojos"}}}}});
     ASSERT_NE(m, nullptr);
-    ASSERT_TRUE(
-        wait_until([&] { return button("Pasar turno") && !button("Pasar turno")->disabled(); }, 5000));
+    ASSERT_TRUE(wait_until(
+        [&] { return !match()->animating && button("Pasar turno") && !button("Pasar turno")->disabled(); },
+        5000));
     const auto cards = hand_cards();
     ASSERT_FALSE(cards.empty());
     const std::string id = name_of(cards.front()).mid(5).toStdString();

@@ -221,7 +221,11 @@ TEST_F(MatchSmoke, EscapeCancelsACardDialogAndADoublePassPassesOnce) {
     MatchScreen* m = match();
     QElapsedTimer t;
     t.start();
-    const auto my_turn = [&] { return m->game->waiting_for() == 0 && m->game->pending().empty(); };
+    // The table is drawn and no playback runs: the person may act.
+    const auto my_turn = [&] {
+        return m->ui_nodes.count(QStringLiteral("pass")) && !m->animating && m->game->waiting_for() == 0 &&
+               m->game->pending().empty();
+    };
     while (!my_turn() && t.elapsed() < 5000) spin(10);
     spin(50);
     ASSERT_TRUE(my_turn());

@@ -164,6 +164,7 @@ void MatchScreen::_build_layers() {
     _cursor = Art::rect(QStringLiteral("ui_cursor"), 0, cursor_layer);
     _cursor->resize(48, 48);
     _cursor->hide();
+    _notice_layer = new Stage(this, Layer::ELIMINATION);
     _exit_layer = new Stage(this, Layer::EXIT_DIALOG);
 }
 
@@ -198,7 +199,7 @@ Routine MatchScreen::_run() {
     if (_quit) co_return;
     setFocus();
     _refresh();
-    co_await _play_events(game->log());
+    co_await _animate(game->log());
     if (_quit) co_return;
     _refresh();
     if (!_tutorial_mode && !Cfg::tutorial_offered && _humans() == 1) {
@@ -232,7 +233,7 @@ Routine MatchScreen::_run() {
             const auto k = std::size_t(bot_rng.range(0, int64_t(legal.size()) - 1));
             result = game->apply(legal[k]);
         }
-        co_await _play_events(result.events);
+        co_await _animate(result.events);
         if (_quit) break;
         _refresh();
     }
@@ -241,15 +242,6 @@ Routine MatchScreen::_run() {
     co_await _wait(1.8);
     if (_quit || _finishing) co_return;
     _finish();
-}
-
-Task<> MatchScreen::_play_events(std::vector<Event> events) {
-    if (events.empty()) co_return;
-    // The event animator plays them here once it exists; until then the table
-    // simply shows where they led.
-    animating = true;
-    _refresh();
-    animating = false;
 }
 
 Action MatchScreen::_bot_action(int p) {

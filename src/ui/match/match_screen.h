@@ -23,6 +23,8 @@
 #include "core/rng.h"
 #include "core/view.h"
 #include "ui/kit/fx.h"
+#include "ui/match/death.h"
+#include "ui/match/event_log.h"
 #include "ui/match/match_game.h"
 #include "ui/match/match_labels.h"
 #include "ui/match/task.h"
@@ -135,6 +137,20 @@ class MatchScreen : public Screen {
     // Leaves for the title, at most once and never after another switch was asked for.
     void _leave_match();
 
+    // ---- event playback and the log (match_events.cpp)
+    // The events after the one being played in the current batch; empty between batches.
+    std::vector<Event> _ahead;
+    // Plays a batch of events in order; returns when all are played.
+    Task<> _animate(std::vector<Event> events);
+    // Notes one event without playing it; whether the log changed.
+    bool _note(const Json& e);
+    // Redraws the event log of the head-up display.
+    void _render_log();
+    // A text with the engine's seat names turned into display names.
+    QString _replace_names(const QString& text) const;
+    // The entries of the event log.
+    const EventLog& event_log() const { return _log; }
+
   protected:
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -143,7 +159,6 @@ class MatchScreen : public Screen {
     void _open_local();
     void _build_layers();
     Routine _run();
-    Task<> _play_events(std::vector<Event> events);
     Action _bot_action(int p);
     Task<> _enter_human(int p);
     Task<> _offer_tutorial();
@@ -171,6 +186,12 @@ class MatchScreen : public Screen {
     bool _is_mine() const;
     bool _my_turn() const;
     bool _blind() const;
+
+    // ---- event playback (match_events.cpp)
+    void _build_log_area();
+    void _show_death(int p, int me, const QString& sentence);
+    int _me() const;
+    bool _sees(const Json& e) const;
 
     // ---- decisions (match_choice.cpp, match_flows.cpp)
     Task<Json> _ask(QString title, std::vector<DialogOption> options, bool cancel, QString explanation);
@@ -249,6 +270,14 @@ class MatchScreen : public Screen {
     uint64_t _dialog_seq = 0;
     std::map<int, QRectF> _layout_cache;
     uint64_t _banner_gen = 0;
+
+    // Event log and elimination notice.
+    EventLog _log;
+    Death _death;
+    QGraphicsItem* _log_area = nullptr;
+    std::vector<TextBox*> _log_rows;  // top to bottom
+    QGraphicsObject* _notice_layer = nullptr;
+    QPointer<QGraphicsWidget> _notice;
 };
 
 }  // namespace vesko

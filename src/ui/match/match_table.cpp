@@ -176,6 +176,7 @@ void MatchScreen::_build_hud() {
         new Box(QRectF(1392, 76, 510, 306), Fx::box(faded(bar, 0.88), Art::pal("ceniza"), 2, 12, 6), _hud);
     _log_panel = log;
     text_at(log, QStringLiteral("LO QUE HA PASADO"), QRectF(14, 8, 480, 32), 24, Art::pal("ceniza"));
+    _build_log_area();
 
     // Details panel, hidden at first.
     auto* details =
@@ -334,6 +335,7 @@ void MatchScreen::_refresh() {
     _build_hand(v, mine);
     _update_turn_label(v);
     _update_hint(v, mine);
+    _render_log();
 }
 
 void MatchScreen::_apply_senses(const View& v) {

@@ -149,8 +149,8 @@ TEST_F(XvfbMatch, TwoPeopleAndABotPlayALocalMatchToTheEndWithClicksOnly) {
             click(target);
             continue;
         }
-        if (m->busy || m->game->is_over() || m->viewer < 0 || m->viewer != m->game->waiting_for() ||
-            !m->game->pending().empty())
+        if (m->busy || m->animating || m->game->is_over() || m->viewer < 0 ||
+            m->viewer != m->game->waiting_for() || !m->game->pending().empty())
             continue;
         QGraphicsItem* pass = shown(m, "pass");
         if (!pass || static_cast<Button*>(pass->toGraphicsObject())->disabled()) continue;
