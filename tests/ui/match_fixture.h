@@ -129,6 +129,19 @@ class MatchTest : public KitTest {
             if (b->text() == text) return b;
         return nullptr;
     }
+    // Waits up to `ms` for a shown, enabled button with that text and clicks it;
+    // false when none came.
+    bool press(const QString& text, int ms = 3000) {
+        if (!wait_until([&] { return button(text) && !button(text)->disabled(); }, ms)) return false;
+        return try_click(button(text));
+    }
+    // The button texts of the open decision dialog, in order; empty when none is open.
+    std::vector<QString> dialog_options() const {
+        std::vector<QString> out;
+        if (QGraphicsItem* d = shown(QStringLiteral("choice")))
+            for (Button* b : buttons_under(d)) out.push_back(b->text());
+        return out;
+    }
     // The object names "card:<id>" of the hand cards shown now, left to right.
     std::vector<QGraphicsItem*> hand_cards() const {
         auto cards = items_under(view->host().current(), [](QGraphicsItem* i) {
