@@ -298,6 +298,33 @@ TEST_F(Perfil, ASessionWhoseTicketIsStillResolvingHasNoProfileYet) {
     EXPECT_EQ(ana->all("room").back().at("seats")[0].value("name", ""), "Cuenta Siete");
 }
 
+TEST_F(Perfil, ALateTicketAnswerNeverUndoesANewerLogin) {
+    FakePerfil fake([](const Json& req) {
+        const std::string op = req.value("op", "");
+        if (op == "resolve") return record("ok", true, "pid", "cuenta-vieja", "name", "Vieja");
+        if (op == "login")
+            return record("ok", true, "pid", "cuenta-nueva", "name", "Nueva", "ticket", std::string(32, 'e'));
+        return record("ok", true, "profile", Json::object());
+    });
+    fake.hold("resolve");
+    start_server_for(fake);
+    auto ana = connect();
+    ASSERT_TRUE(ana);
+    ASSERT_TRUE(ana->hello("Ana", "", device_key(1), std::string(32, 'd')));
+    const auto login = perfil_op(*ana, record("op", "login", "user", "ana_01", "secret", SECRET));
+    ASSERT_TRUE(login);
+    EXPECT_EQ(error_of(login), "");
+    // The hello's ticket is answered only now, after the login.
+    fake.release();
+    ana->idle(300);
+    EXPECT_EQ(error_of(perfil_op(*ana, record("op", "profile"))), "");
+    const std::vector<Json> asked = fake.requests_of("profile");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].value("pid", ""), "cuenta-nueva");
+    EXPECT_EQ(asked[0].value("ticket", ""), std::string(32, 'e'));
+    EXPECT_EQ(asked[0].value("name", ""), "Nueva");
+}
+
 TEST_F(Perfil, RelayedFieldsAreCutToTheirLength) {
     // Every request is refused, so that no session state changes between cases.
     FakePerfil fake([](const Json&) { return record("ok", false, "error", "no"); });
