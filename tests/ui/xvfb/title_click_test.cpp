@@ -158,8 +158,8 @@ class XvfbTitleMatch : public ::testing::Test {
         click(b);
     }
     QImage save(const char* file) {
-        QTest::qWait(400);       // the screen fade and any pop-in done
-        testing::settle(*view);  // bots may keep the table moving; then the last frame
+        QTest::qWait(400);             // the screen fade and any pop-in done
+        testing::settle(*view, 1000);  // bots may keep the table moving: a short wait
         QDir().mkpath(SHOTS);
         const QImage img = view->grab_screen();
         EXPECT_TRUE(img.save(QDir(SHOTS).filePath(file)));
