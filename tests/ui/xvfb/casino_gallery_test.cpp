@@ -6,6 +6,7 @@
 #include <QGraphicsRectItem>
 #include <QTest>
 
+#include "settle.h"
 #include "ui/kit/casino_widgets.h"
 #include "ui/kit/cfg.h"
 #include "ui/kit/char_card.h"
@@ -143,10 +144,12 @@ class XvfbCasino : public ::testing::Test {
         view.reset();
         Cfg::reset_prefs();
     }
-    QImage shot(const char* screen, const char* name) {
+    // The screen once its fade-in is over; grabbed again until `ok` holds, for a while.
+    QImage shot(const char* screen, const char* name, const std::function<bool(const QImage&)>& ok) {
         view->host().change_screen(screen);
         QTest::qWait(700);
-        const QImage img = view->grab_screen().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(testing::settle(*view)) << name;
+        const QImage img = testing::grab_until(*view, ok);
         QDir().mkpath(SHOTS);
         img.save(QDir(SHOTS).filePath(name));
         return img;
@@ -157,9 +160,12 @@ class XvfbCasino : public ::testing::Test {
 };
 
 TEST_F(XvfbCasino, SheetOfDiceCardsAndWheels) {
-    const QImage img = shot("casino", "casino_widgets.png");
+    const auto sheet = [this] { return static_cast<CasinoSheet*>(view->host().current()); };
+    const QImage img = shot("casino", "casino_widgets.png", [&](const QImage& i) {
+        return i.pixel(on_screen(sheet()->dice[0], QPointF(48, 48))) == QColor("#b0141e").rgb();
+    });
     ASSERT_EQ(img.size(), QSize(1920, 1080));
-    auto& s = *static_cast<CasinoSheet*>(view->host().current());
+    auto& s = *sheet();
     // The red pip of the 1, a dark pip of the 6, the gold border of the highlighted die.
     EXPECT_EQ(img.pixel(on_screen(s.dice[0], QPointF(48, 48))), QColor("#b0141e").rgb());
     EXPECT_EQ(img.pixel(on_screen(s.dice[5], QPointF(19.2, 19.2))), QColor("#1a1210").rgb());
@@ -174,10 +180,14 @@ TEST_F(XvfbCasino, SheetOfDiceCardsAndWheels) {
 }
 
 TEST_F(XvfbCasino, CharacterCards) {
-    const QImage img = shot("cartas", "char_cards.png");
+    const auto border = [this](const QImage& i) {
+        const auto* s = static_cast<CardSheet*>(view->host().current());
+        return i.pixel(on_screen(s->mine, QPointF(2, 100)));
+    };
+    const QImage img = shot("cartas", "char_cards.png",
+                            [&](const QImage& i) { return border(i) == Art::pal("amarillo").rgb(); });
     ASSERT_EQ(img.size(), QSize(1920, 1080));
-    auto& s = *static_cast<CardSheet*>(view->host().current());
-    EXPECT_EQ(img.pixel(on_screen(s.mine, QPointF(2, 100))), Art::pal("amarillo").rgb());
+    EXPECT_EQ(border(img), Art::pal("amarillo").rgb());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "../pointer.h"
+#include "settle.h"
 #include "ui/kit/cfg.h"
 #include "ui/kit/juice.h"
 #include "ui/kit/sfx.h"
@@ -111,9 +112,11 @@ class XvfbKit : public ::testing::Test {
         Cfg::reset_prefs();
     }
     Gallery& gallery() { return *static_cast<Gallery*>(view->host().current()); }
-    QImage shot(const char* name) {
+    // The window once its animations are over; grabbed again until `ok` holds, for a while.
+    QImage shot(const char* name, const std::function<bool(const QImage&)>& ok = nullptr) {
         QTest::qWait(400);
-        const QImage img = view->grab_screen().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(testing::settle(*view)) << name;
+        const QImage img = ok ? testing::grab_until(*view, ok) : testing::grab_settled(*view);
         QDir().mkpath(SHOTS);
         img.save(QDir(SHOTS).filePath(name));
         return img;
@@ -159,15 +162,18 @@ TEST_F(XvfbKit, GalleryOfEveryWidget) {
 TEST_F(XvfbKit, SettingsDialogOverAScreen) {
     const OverlaySet overlays = Fx::install(view->host().current());
     Ui::settings(view->host().current(), overlays, [] {});
-    const QImage img = shot("kit_settings.png");
+    const auto orange = [](const QImage& img) {
+        int n = 0;
+        for (int x = 400; x < 960; ++x) n += img.pixel(x, 540) == Art::pal("naranja").rgb();
+        return n;
+    };
+    const QImage img = shot("kit_settings.png", [&](const QImage& i) { return orange(i) >= 2; });
     ASSERT_EQ(img.size(), QSize(1920, 1080));
     // The dimmer: purpura at 38 % in the corner; the panel's naranja border around the centre.
     const QColor bg = Art::pal("purpura");
     EXPECT_NEAR(qRed(img.pixel(5, 1075)), qRound(bg.red() * 0.38), 2);
     EXPECT_NEAR(qBlue(img.pixel(5, 1075)), qRound(bg.blue() * 0.38), 2);
-    int orange = 0;
-    for (int x = 400; x < 960; ++x) orange += img.pixel(x, 540) == Art::pal("naranja").rgb();
-    EXPECT_GE(orange, 2);
+    EXPECT_GE(orange(img), 2);
 }
 
 TEST_F(XvfbKit, CursorsAre48PixelsWithTheHotSpotAt10) {

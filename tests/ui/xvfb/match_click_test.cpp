@@ -12,6 +12,7 @@
 #include <QTest>
 #include <functional>
 
+#include "settle.h"
 #include "ui/kit/art.h"
 #include "ui/kit/cfg.h"
 #include "ui/kit/juice.h"
@@ -94,7 +95,8 @@ class XvfbMatch : public ::testing::Test {
         QTest::qWait(40);  // the X events arrive and the screen answers
     }
     QImage save(const char* file) {
-        QTest::qWait(300);  // a few frames, any pop-in done
+        QTest::qWait(300);             // a few frames, any pop-in done
+        testing::settle(*view, 1000);  // bots may keep the table moving: a short wait
         QDir().mkpath(SHOTS);
         const QImage img = view->grab_screen();
         EXPECT_TRUE(img.save(QDir(SHOTS).filePath(file)));

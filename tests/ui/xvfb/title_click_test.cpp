@@ -15,6 +15,7 @@
 #include <functional>
 #include <set>
 
+#include "settle.h"
 #include "ui/kit/art.h"
 #include "ui/kit/cfg.h"
 #include "ui/kit/juice.h"
@@ -157,7 +158,8 @@ class XvfbTitleMatch : public ::testing::Test {
         click(b);
     }
     QImage save(const char* file) {
-        QTest::qWait(400);  // the screen fade and any pop-in done
+        QTest::qWait(400);             // the screen fade and any pop-in done
+        testing::settle(*view, 1000);  // bots may keep the table moving: a short wait
         QDir().mkpath(SHOTS);
         const QImage img = view->grab_screen();
         EXPECT_TRUE(img.save(QDir(SHOTS).filePath(file)));

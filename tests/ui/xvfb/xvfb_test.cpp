@@ -14,6 +14,7 @@
 #include <cmath>
 #include <set>
 
+#include "settle.h"
 #include "ui/kit/art.h"
 #include "ui/kit/cfg.h"
 #include "ui/kit/fx.h"
@@ -151,9 +152,11 @@ class XvfbPass : public ::testing::Test {
         Cfg::reset_prefs();
     }
     static Sheet& sheet() { return *static_cast<Sheet*>(view->host().current()); }
+    // The window once it shows the options just set.
     static QImage shot(const char* name) {
         QTest::qWait(250);  // a few frames
-        const QImage img = view->grab_screen().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(testing::settle(*view)) << name;
+        const QImage img = testing::grab_settled(*view);
         QDir().mkpath(SHOTS);
         img.save(QDir(SHOTS).filePath(name));
         return img;
