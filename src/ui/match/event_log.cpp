@@ -139,7 +139,12 @@ LogEntry EventLog::entry(const Json& e, const NameOf& name, int seat_count) {
         out.seat = target;
     } else if (t == "heal") {
         const int amount = int_of(e, "amount", 0);
-        out.text = fmt::sprintf("%s recupera %d alma%s", name(p), amount, amount == 1 ? "" : "s");
+        // A soul swap is sent as a heal too, and may give nothing or take souls:
+        // its own sentence says what happened.
+        if (amount <= 0 && !text_of(e, "msg").empty())
+            out.text = without_stops(msg());
+        else
+            out.text = fmt::sprintf("%s recupera %d alma%s", name(p), amount, amount == 1 ? "" : "s");
     } else if (t == "part_lost") {
         out.text = fmt::sprintf("%s pierde %s", name(p), poss(text_of(e, "part")));
     } else if (t == "part_back") {
