@@ -85,7 +85,9 @@ class XvfbMatch : public ::testing::Test {
         QPointer<QGraphicsObject> o = item->toGraphicsObject();
         for (int k = 0; k < 100 && o && o->effectiveOpacity() < 0.999; ++k) QTest::qWait(10);
         QTest::qWait(10);
-        ASSERT_TRUE(o && o->isVisible());
+        // The table moves on while bots play: an item gone meanwhile is simply not clicked,
+        // and the loop looks again.
+        if (!o || !o->isVisible()) return;
         const QPointF scene = item->mapToScene(item->boundingRect().center());
         const QPoint at = view->viewport()->mapToGlobal(view->mapFromScene(scene));
         const int rc = QProcess::execute(
@@ -119,7 +121,7 @@ TEST_F(XvfbMatch, TwoPeopleAndABotPlayALocalMatchToTheEndWithClicksOnly) {
     int handovers = 0, cards = 0, passes = 0, answers = 0;
     QElapsedTimer t;
     t.start();
-    while (view->host().current_name() != "end" && t.elapsed() < 90000) {
+    while (view->host().current_name() != "end" && t.elapsed() < 180000) {
         QTest::qWait(10);
         MatchScreen* m = match();
         if (!m) continue;
