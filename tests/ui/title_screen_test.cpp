@@ -7,6 +7,7 @@
 
 #include "core/avatar.h"
 #include "match_fixture.h"
+#include "net/net.h"
 #include "ui/kit/char_card.h"
 #include "ui/menus/title_screen.h"
 
@@ -150,6 +151,28 @@ TEST_F(TitleTest, AFreshRunOpensHomeThenFourSeatsWithTheFavouriteAndThreeBalance
     press(QStringLiteral("Volver al menú"));
     EXPECT_TRUE(t->home()->isVisible());
     EXPECT_FALSE(t->setup()->isVisible());
+}
+
+TEST_F(TitleTest, TheBadgeNamesThePlayerAndWhetherItIsAnAccount) {
+    Net& net = Net::instance();
+    const QString name = net.player_name, ticket = net.ticket;
+    struct Case {
+        const char* name;
+        const char* ticket;
+        const char* badge;
+    };
+    for (const Case& c :
+         {Case{"Ana", "", "Ana · invitado"}, Case{"Ana", "0123456789abcdef0123456789abcdef", "Ana · cuenta"},
+          Case{"", "", ""}}) {
+        net.player_name = QString::fromUtf8(c.name);
+        net.ticket = QString::fromUtf8(c.ticket);
+        ASSERT_NE(open_title(), nullptr);
+        EXPECT_TRUE(wait_until(
+            [&] { return ScreenProbe::text_of(shown("badge")) == QString::fromUtf8(c.badge); }, 1000))
+            << c.badge;
+    }
+    net.player_name = name;
+    net.ticket = ticket;
 }
 
 TEST_F(TitleTest, SeatZeroAsABotLeavesNoOwnCardAndAllBotsStartTheMatch) {

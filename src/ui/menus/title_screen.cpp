@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/avatar.h"
+#include "net/net.h"
 #include "ui/kit/art.h"
 #include "ui/kit/cfg.h"
 #include "ui/kit/char_card.h"
@@ -107,7 +108,18 @@ TitleScreen::TitleScreen() : Screen(QStringLiteral("title")) {
         // Keys reach the title whatever has the focus (nothing on it takes text).
         if (scene()) scene()->installEventFilter(this);
         _show(_home->isVisible() ? _home : _setup);
+        _who();
     });
+}
+
+// The name check. A player without a name would be sent to the access screen,
+// which comes with online play; until then the badge just stays empty.
+void TitleScreen::_who() {
+    const Net& net = Net::instance();
+    if (net.player_name.isEmpty()) return;
+    _badge->set_text(QStringLiteral("%1 · %2").arg(
+        net.player_name, net.is_account() ? QStringLiteral("cuenta") : QStringLiteral("invitado")));
+    _badge->adjustSize();
 }
 
 // ---- building
@@ -123,8 +135,7 @@ void TitleScreen::_build_frame() {
                            32, Art::pal("hueso"));
     tag->adjustSize();
     placed(tag, this, (W - tag->size().width()) / 2, 156);
-    // Who is playing: the connection service fills it once it exists; a local
-    // player has no name to show.
+    // Who is playing: filled by the name check at the end of the opening frame.
     _badge = placed(Ui::label(QString(), 24, Art::pal("hueso")), this, 24, 16);
     _badge->setObjectName(QStringLiteral("badge"));
 }

@@ -66,6 +66,7 @@ class TitleScreen : public Screen {
         CharCard* card = nullptr;
     };
 
+    void _who();
     void _build_frame();
     void _build_home();
     void _build_setup();
