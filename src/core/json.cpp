@@ -5,7 +5,7 @@
 
 namespace vesko {
 
-Json normalized(Json j) {
+Json normalized(Json j, double limit) {
     // A work list, not recursion: outside input may nest as deep as its size allows.
     std::vector<Json*> todo{&j};
     while (!todo.empty()) {
@@ -13,7 +13,7 @@ Json normalized(Json j) {
         todo.pop_back();
         if (v->is_number_float()) {
             const double d = v->get<double>();
-            if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15) *v = int64_t(d);
+            if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < limit) *v = int64_t(d);
         } else if (v->is_structured()) {
             for (Json& e : *v) todo.push_back(&e);
         }

@@ -29,9 +29,9 @@ Json record(KV&&... kv) {
     return j;
 }
 
-// `j` with every whole-valued real below 9e15 in magnitude turned into an
+// `j` with every whole-valued real below `limit` in magnitude turned into an
 // integer, inside lists and records too; record keys stay text. Any depth.
-Json normalized(Json j);
+Json normalized(Json j, double limit = 9.0e15);
 
 // A whole number under `key` of a record; `def` when absent or not a whole number.
 int int_of(const Json& j, const char* key, int def);

@@ -27,20 +27,8 @@ NetGame::NetGame(Sender sender, Now now)
     : _sender(std::move(sender)), _now(now ? std::move(now) : Now(steady_ms)) {}
 
 Json NetGame::norm(const Json& value) {
-    Json out = value;
-    // A work list, not recursion: outside input may nest deeply.
-    std::vector<Json*> todo{&out};
-    while (!todo.empty()) {
-        Json* v = todo.back();
-        todo.pop_back();
-        if (v->is_number_float()) {
-            const double d = v->get<double>();
-            if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) *v = int64_t(d);
-        } else if (v->is_structured()) {
-            for (Json& e : *v) todo.push_back(&e);
-        }
-    }
-    return out;
+    // The client's limit: whole reals below 10^15 in magnitude.
+    return normalized(value, 1e15);
 }
 
 std::vector<Event> NetGame::ingest(const Json& state) {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <functional>
 
+#include "scene_find.h"
 #include "settle.h"
 #include "ui/kit/art.h"
 #include "ui/kit/cfg.h"
@@ -27,33 +28,12 @@ namespace {
 
 const QString SHOTS = QStringLiteral(VESKO_SHOT_DIR);
 
-void walk(QGraphicsItem* item, const std::function<void(QGraphicsItem*)>& visit) {
-    if (!item || !item->isVisible()) return;
-    visit(item);
-    for (QGraphicsItem* c : item->childItems()) walk(c, visit);
-}
-
-QString name_of(const QGraphicsItem* i) {
-    const QGraphicsObject* o = i->toGraphicsObject();
-    return o ? o->objectName() : QString();
-}
-
-// The shown item of that object name, or nullptr.
-QGraphicsItem* shown(QGraphicsItem* root, const QString& name) {
-    QGraphicsItem* found = nullptr;
-    walk(root, [&](QGraphicsItem* i) {
-        if (!found && name_of(i) == name) found = i;
-    });
-    return found;
-}
+using xvfb::shown;
+using xvfb::walk;
 
 // The shown, enabled buttons under root, in tree order.
 std::vector<Button*> buttons(QGraphicsItem* root) {
-    std::vector<Button*> out;
-    walk(root, [&](QGraphicsItem* i) {
-        if (auto* b = dynamic_cast<Button*>(i->toGraphicsObject()); b && !b->disabled()) out.push_back(b);
-    });
-    return out;
+    return xvfb::enabled<Button>(root);
 }
 
 class XvfbMatch : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <set>
 
+#include "scene_find.h"
 #include "settle.h"
 #include "ui/kit/art.h"
 #include "ui/kit/cfg.h"
@@ -32,33 +33,13 @@ namespace {
 
 const QString SHOTS = QStringLiteral(VESKO_SHOT_DIR);
 
-void walk(QGraphicsItem* item, const std::function<void(QGraphicsItem*)>& visit) {
-    if (!item || !item->isVisible()) return;
-    visit(item);
-    for (QGraphicsItem* c : item->childItems()) walk(c, visit);
-}
+using xvfb::name_of;
+using xvfb::shown;
+using xvfb::walk;
 
-QString name_of(const QGraphicsItem* i) {
-    const QGraphicsObject* o = i->toGraphicsObject();
-    return o ? o->objectName() : QString();
-}
-
-// The shown item of that object name, or nullptr.
-QGraphicsItem* shown(QGraphicsItem* root, const QString& name) {
-    QGraphicsItem* found = nullptr;
-    walk(root, [&](QGraphicsItem* i) {
-        if (!found && name_of(i) == name) found = i;
-    });
-    return found;
-}
-
-// The shown, enabled buttons of any kind under root, in tree order.
+// The shown, enabled buttons under root, in tree order.
 std::vector<ButtonBase*> buttons(QGraphicsItem* root) {
-    std::vector<ButtonBase*> out;
-    walk(root, [&](QGraphicsItem* i) {
-        if (auto* b = dynamic_cast<ButtonBase*>(i->toGraphicsObject()); b && !b->disabled()) out.push_back(b);
-    });
-    return out;
+    return xvfb::enabled<ButtonBase>(root);
 }
 
 // The shown, enabled button showing that text, or nullptr.
