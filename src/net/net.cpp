@@ -69,8 +69,9 @@ std::string ss(const QString& s) {
     return s.toStdString();
 }
 
+// The answers that change who this device is (ticket, account, name).
 bool changes_identity(const std::string& op) {
-    return op == "register" || op == "login" || op == "logout" || op == "rename";
+    return op == "register" || op == "login" || op == "logout";
 }
 
 }  // namespace
@@ -330,8 +331,7 @@ bool Net::send(const Json& message) {
 
 uint64_t Net::_track(const Json& message) {
     const std::string op = text_of(message, "op");
-    if (changes_identity(op)) ++_identity_gen;
-    _asks.push_back({++_next_ask, op, _now() + Clock::ms(PERFIL_TIMEOUT_S), _identity_gen, false});
+    _asks.push_back({++_next_ask, op, _now() + Clock::ms(PERFIL_TIMEOUT_S), false});
     return _next_ask;
 }
 
@@ -363,18 +363,23 @@ void Net::_release_perfil() {
 void Net::_expire_asks() {
     const int64_t now = _now();
     std::vector<uint64_t> late;
+    std::vector<std::string> told;
     for (Ask& a : _asks) {
-        if (a.ended || a.deadline_ms > now) continue;
-        if (!a.sent) {
+        if (a.deadline_ms > now) continue;
+        if (!a.sent || a.ended || !changes_identity(a.op)) {
             late.push_back(a.id);
             continue;
         }
-        // Its answer may still come, ahead of a newer request's of the same op:
-        // the ask stays to take it, and that answer then counts for nothing.
+        // A login's answer may still come, ahead of a newer request's of the same
+        // op: the ask stays a while longer to take it, and that answer then counts
+        // for nothing. Other answers are harmless to take for a newer request's.
         a.ended = true;
-        emit perfil_received(qs(a.op), Json::object(), QStringLiteral("sin_conexion"));
+        a.deadline_ms = now + Clock::ms(PERFIL_TIMEOUT_S);
+        told.push_back(a.op);
     }
+    // Emitted once the list is settled: a slot may ask again or disconnect.
     if (!late.empty()) _end_asks(late);
+    for (const auto& op : told) emit perfil_received(qs(op), Json::object(), QStringLiteral("sin_conexion"));
 }
 
 void Net::_fail_asks() {
@@ -603,8 +608,12 @@ void Net::_on_perfil(const Json& m) {
         _asks.erase(ask);
         return;
     }
-    const bool current = ask->gen == _identity_gen;
+    // The server answers in the order it was asked: an answer is about the
+    // identity in force unless the identity answer of a newer request came first.
+    const bool current = ask->id > _identity_ask;
+    const uint64_t ask_id = ask->id;
     _asks.erase(ask);
+    if (current && ok && changes_identity(op)) _identity_ask = ask_id;
     bool logged_out = false;
     if (current && ok) {
         if ((op == "profile" || op == "buy" || op == "equip" || op == "rename") && !data.empty()) {

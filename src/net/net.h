@@ -149,9 +149,8 @@ class Net : public QObject {
         uint64_t id = 0;
         std::string op;
         int64_t deadline_ms = 0;  // on the service's own clock
-        uint64_t gen = 0;         // identity generation when it was made
         bool sent = false;
-        bool ended = false;  // told "sin_conexion" after it went out; its answer is not used
+        bool ended = false;  // a login told "sin_conexion" after it went out; its answer is not used
     };
     // A request waiting to go out; `ask` names its profile request, 0 for none.
     struct Queued {
@@ -220,7 +219,7 @@ class Net : public QObject {
     std::deque<Ask> _asks;
     // Bumped by every request that changes who the player is; an answer made
     // under an older generation must not overwrite the newer identity.
-    uint64_t _identity_gen = 0;
+    uint64_t _identity_ask = 0;  // the request whose identity answer was taken last
     uint64_t _next_ask = 0;
     // The ticket the last hello carried: only its refusal may clear the ticket.
     QString _hello_ticket;

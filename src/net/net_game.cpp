@@ -84,6 +84,7 @@ std::vector<Event> NetGame::ingest(const Json& state) {
 
 std::vector<Action> NetGame::legal_actions() const {
     std::vector<Action> out;
+    if (_over) return out;  // nothing more is sent once the match has ended
     for (const Json& a : _legal)
         if (auto action = Action::from_json(a)) out.push_back(std::move(*action));
     return out;

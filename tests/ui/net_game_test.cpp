@@ -165,6 +165,7 @@ TEST(NetGame, NothingIsSentOnceOver) {
     a.game.ingest(s);
     EXPECT_TRUE(a.game.is_over());
     EXPECT_EQ(a.game.winner(), 2);
+    EXPECT_TRUE(a.game.legal_actions().empty());
     EXPECT_FALSE(a.game.apply(m.game.legal_actions().front()).accepted);
     EXPECT_TRUE(a.sent.empty());
 }

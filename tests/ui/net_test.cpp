@@ -337,9 +337,10 @@ TEST_F(NetTest, LateAnswerNeverOverwritesANewerIdentity) {
     auto& c = server.last();
     server.send(c, record("t", "perfil", "op", "login", "data",
                           record("ticket", std::string(32, '1'), "name", "uno")));
+    // The server's session holds the first login until the second is answered.
     ASSERT_TRUE(wait_until([&] { return spy.got.size() == 1; }));
-    EXPECT_TRUE(net->ticket.isEmpty());
-    EXPECT_TRUE(net->player_name.isEmpty());
+    EXPECT_EQ(net->ticket, QString(32, u'1'));
+    EXPECT_EQ(net->player_name, QStringLiteral("uno"));
     server.send(c, record("t", "perfil", "op", "login", "data",
                           record("ticket", std::string(32, '2'), "name", "dos")));
     ASSERT_TRUE(wait_until([&] { return spy.got.size() == 2; }));
@@ -350,6 +351,43 @@ TEST_F(NetTest, LateAnswerNeverOverwritesANewerIdentity) {
     ASSERT_TRUE(wait_until([&] { return spy.got.size() == 3; }));
     EXPECT_EQ(net->ticket, QString(32, u'2'));
     EXPECT_EQ(cfg().get_text("net", "ticket", ""), std::string(32, '2'));
+}
+
+TEST_F(NetTest, ARefusedOrUnrelatedNewerRequestLeavesAnEarlierLoginStanding) {
+    auto net = online();
+    PerfilSpy spy(*net);
+    net->login(QStringLiteral("uno"), QStringLiteral("a"));
+    net->login(QStringLiteral("dos"), QStringLiteral("b"));
+    net->rename(QStringLiteral("Tres"));
+    ASSERT_TRUE(wait_until([&] { return server.kind("perfil").size() == 3; }));
+    auto& c = server.last();
+    server.send(c, record("t", "perfil", "op", "login", "data",
+                          record("ticket", std::string(32, '1'), "name", "uno")));
+    server.send(c,
+                record("t", "perfil", "op", "login", "data", Json::object(), "error", "datos_incorrectos"));
+    server.send(c, record("t", "perfil", "op", "rename", "data", record("name", "Tres")));
+    ASSERT_TRUE(wait_until([&] { return spy.got.size() == 3; }));
+    EXPECT_EQ(net->ticket, QString(32, u'1'));
+    EXPECT_EQ(net->player_name, QStringLiteral("Tres"));
+    EXPECT_EQ(cfg().get_text("net", "ticket", ""), std::string(32, '1'));
+}
+
+TEST_F(NetTest, AProfileRequestLeftUnansweredDoesNotSwallowTheNextAnswers) {
+    auto net = online();
+    PerfilSpy spy(*net);
+    net->perfil(QStringLiteral("profile"));
+    ASSERT_TRUE(wait_until([&] { return server.kind("perfil").size() == 1; }));
+    // Never answered: it ends as "sin_conexion" after the (scaled) ten seconds.
+    ASSERT_TRUE(wait_until([&] { return spy.got.size() == 1; }, 5000));
+    EXPECT_EQ(spy.got[0].error, QStringLiteral("sin_conexion"));
+    for (int k = 0; k < 2; ++k) {
+        net->perfil(QStringLiteral("profile"));
+        ASSERT_TRUE(wait_until([&] { return server.kind("perfil").size() == std::size_t(k) + 2; }));
+        server.send(server.last(), record("t", "perfil", "op", "profile", "data", record("level", k + 1)));
+        ASSERT_TRUE(wait_until([&] { return spy.got.size() == std::size_t(k) + 2; }));
+        EXPECT_EQ(spy.got.back().error, QString()) << k;
+        EXPECT_EQ(net->last_profile().value("level", 0), k + 1);
+    }
 }
 
 TEST_F(NetTest, RefusedTicketIsForgotten) {
