@@ -7,9 +7,10 @@ namespace {
 
 using Clock = ServerTest;
 
-constexpr double SCALE = 0.04;
-constexpr int64_t TURN = int64_t(90000 * SCALE);      // 3.6 s
-constexpr int64_t RESERVE = int64_t(120000 * SCALE);  // 4.8 s
+// Wide margins: on a loaded machine the seat reserve once went by unseen at 0.04.
+constexpr double SCALE = 0.1;
+constexpr int64_t TURN = int64_t(90000 * SCALE);      // 9 s
+constexpr int64_t RESERVE = int64_t(120000 * SCALE);  // 12 s
 
 const Json& seat(const Json& room, int s) {
     return room.at("seats").at(std::size_t(s));
