@@ -1,7 +1,6 @@
-// The client service's test binary: a fresh VESKO_USER_DIR like every test
-// binary (each case then gives each of its services a folder of its own), and
-// one Qt application whose event loop the services, the fake servers and the
-// child processes share.
+// The main of the network test binaries: a fresh VESKO_USER_DIR like every test
+// binary, and one Qt application whose event loop the WebSocket clients and
+// services, the fake servers and the child processes share.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
