@@ -113,6 +113,11 @@ ArtInfo ArtInfo::from_json(const Json& j) {
     return a;
 }
 
+QColor Art::lighter(QColor c, double k) {
+    return QColor::fromRgbF(c.redF() + (1 - c.redF()) * k, c.greenF() + (1 - c.greenF()) * k,
+                            c.blueF() + (1 - c.blueF()) * k, c.alphaF());
+}
+
 QColor Art::pal(std::string_view name) {
     for (const auto& [n, hex] : PAL)
         if (n == name) return QColor(QStringLiteral("#") + QString::fromLatin1(hex.data(), hex.size()));

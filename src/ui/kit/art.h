@@ -72,6 +72,8 @@ class Art {
 
     // A palette colour by name; black for an unknown name.
     static QColor pal(std::string_view name);
+    // `c` moved a share k (0-1) of the way to white, alpha kept.
+    static QColor lighter(QColor c, double k);
     // The manifest entry of an id, or the default entry.
     static ArtInfo info(const QString& id);
     // The whole strip of an id: the decoded file, else the placeholder (cached).

@@ -37,11 +37,6 @@ ScreenHost* host_of(const QGraphicsItem* item) {
     return nullptr;
 }
 
-QColor lightened(QColor c, double k) {
-    return QColor::fromRgbF(c.redF() + (1 - c.redF()) * k, c.greenF() + (1 - c.greenF()) * k,
-                            c.blueF() + (1 - c.blueF()) * k, c.alphaF());
-}
-
 // A figure of a statistics entry as a whole number; 0 when missing or not a number.
 int figure(const Json& entry, const char* key) {
     if (!entry.is_object()) return 0;
@@ -208,7 +203,7 @@ void EndScreen::_build_table(const Json& stats, int winner) {
         add(face, Qt::AlignCenter);
         const QString name = display_name(i) + (is_bot(i) ? QStringLiteral(" (bot)") : QString()) +
                              (won ? QStringLiteral("  ★ ganador") : QString());
-        add(Ui::label(name, 26, lightened(PlayerPanel::seat_color(i), 0.2)),
+        add(Ui::label(name, 26, Art::lighter(PlayerPanel::seat_color(i), 0.2)),
             Qt::AlignLeft | Qt::AlignVCenter);
         for (const char* key : {"dmg", "parts", "pacts"})
             add(Ui::label(QString::number(figure(entry, key)), 26, Art::pal("hueso")), Qt::AlignCenter);

@@ -31,11 +31,6 @@ constexpr double PLAY_PAUSE = 0.1;
 constexpr double LOG_W = 480, LOG_H = 250;
 constexpr int LOG_SIZE = 27;
 
-QColor lighter(QColor c, double k) {
-    return QColor::fromRgbF(c.redF() + (1 - c.redF()) * k, c.greenF() + (1 - c.greenF()) * k,
-                            c.blueF() + (1 - c.blueF()) * k, c.alphaF());
-}
-
 // The elimination notice's framed panel; it keeps clicks from the table behind it.
 class NoticePanel : public QGraphicsWidget {
   public:
@@ -151,9 +146,9 @@ void MatchScreen::_render_log() {
         }
         const LogEntry& entry = shown[k - first];
         QColor c = entry.dim         ? Art::pal("ceniza")
-                   : entry.seat >= 0 ? lighter(PlayerPanel::seat_color(entry.seat), 0.25)
+                   : entry.seat >= 0 ? Art::lighter(PlayerPanel::seat_color(entry.seat), 0.25)
                                      : Art::pal("hueso");
-        if (k + 1 == _log_rows.size() && !entry.dim) c = lighter(c, 0.2);
+        if (k + 1 == _log_rows.size() && !entry.dim) c = Art::lighter(c, 0.2);
         row->set_text(qs(EventLog::shown_text(entry, deaf)));
         row->set_color(c);
         const double h = row->effectiveSizeHint(Qt::PreferredSize).height();

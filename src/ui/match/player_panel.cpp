@@ -39,11 +39,6 @@ QColor hex(std::string_view s) {
     return QColor(QStringLiteral("#") + qs(s));
 }
 
-QColor lighter(QColor c, double k) {
-    return QColor::fromRgbF(c.redF() + (1 - c.redF()) * k, c.greenF() + (1 - c.greenF()) * k,
-                            c.blueF() + (1 - c.blueF()) * k, c.alphaF());
-}
-
 std::string str(const Json& o, const char* key, const std::string& fallback = {}) {
     auto it = o.find(key);
     return it != o.end() && it->is_string() ? it->get<std::string>() : fallback;
@@ -336,7 +331,7 @@ void PlayerPanel::build_texts(const Json& o, const Json& pl) {
     const QString ncol = QString::fromStdString(str(o, "ncol"));
     static const QRegularExpression six(QStringLiteral("^[0-9A-Fa-f]{6}$"));
     const QColor name_color = six.match(ncol).hasMatch() ? QColor(QStringLiteral("#") + ncol)
-                                                         : lighter(seat_color(std::max(0, seat)), 0.25);
+                                                         : Art::lighter(seat_color(std::max(0, seat)), 0.25);
     Label* name = label(QString::fromStdString(str(o, "name")), 30, name_color, this);
     name->setObjectName(QStringLiteral("name"));
     name->setGeometry(x0, 6, rw, 36);
@@ -438,7 +433,7 @@ void PlayerPanel::build_senses(const Json& pl) {
         sense_nodes[qs(part)] = icon;
         if (lost || held) {
             auto* mark = new OutlinedText(lost ? QStringLiteral("X") : QStringLiteral("H"), 22,
-                                          lighter(color, 0.25), area);
+                                          Art::lighter(color, 0.25), area);
             mark->setPos(side - mark->boundingRect().width() + 2, side - mark->boundingRect().height() + 4);
         }
     }

@@ -19,11 +19,6 @@ namespace vesko {
 
 namespace {
 
-QColor lightened(QColor c, double k) {
-    return QColor::fromRgbF(c.redF() + (1 - c.redF()) * k, c.greenF() + (1 - c.greenF()) * k,
-                            c.blueF() + (1 - c.blueF()) * k, c.alphaF());
-}
-
 QColor darkened(QColor c, double k) {
     return QColor::fromRgbF(c.redF() * (1 - k), c.greenF() * (1 - k), c.blueF() * (1 - k), c.alphaF());
 }
@@ -201,7 +196,7 @@ const PixBox& PlayerPanel::pixbox(QColor fill, QColor border, int thick, int px)
 
     const int n = 2 * (thick + 3) + 2;
     const QColor outline(0x0b, 0x07, 0x09);
-    const QColor light = lightened(border, 0.3);
+    const QColor light = Art::lighter(border, 0.3);
     const QColor dark = darkened(border, 0.35);
     QImage cells(n, n, QImage::Format_ARGB32);
     for (int y = 0; y < n; ++y)
