@@ -30,13 +30,6 @@ namespace {
 
 const QVector3D NO_TINT(1, 1, 1);
 
-ScreenHost* host_of(const QGraphicsItem* item) {
-    if (!item->scene()) return nullptr;
-    for (QGraphicsView* v : item->scene()->views())
-        if (auto* sv = qobject_cast<ShellView*>(v)) return &sv->host();
-    return nullptr;
-}
-
 // A figure of a statistics entry as a whole number; 0 when missing or not a number.
 int figure(const Json& entry, const char* key) {
     if (!entry.is_object()) return 0;
@@ -281,7 +274,7 @@ void EndScreen::_build_entrance(const QVector3D& flare) {
 }
 
 void EndScreen::_go(const QString& screen) {
-    if (ScreenHost* host = host_of(this)) host->change_screen(screen);
+    if (ScreenHost* h = host()) h->change_screen(screen);
 }
 
 }  // namespace vesko

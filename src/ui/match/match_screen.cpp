@@ -40,13 +40,6 @@ class Stage : public QGraphicsObject {
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
 };
 
-ScreenHost* host_of(const QGraphicsItem* item) {
-    if (!item->scene()) return nullptr;
-    for (QGraphicsView* v : item->scene()->views())
-        if (auto* sv = qobject_cast<ShellView*>(v)) return &sv->host();
-    return nullptr;
-}
-
 QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
@@ -351,8 +344,8 @@ bool MatchScreen::_switch(const QString& name) {
     // even when the host refuses this one and the screen stays.
     _quit = true;
     _finishing = true;
-    ScreenHost* host = host_of(this);
-    return host && host->change_screen(name);
+    ScreenHost* h = host();
+    return h && h->change_screen(name);
 }
 
 void MatchScreen::_on_exit() {
@@ -399,7 +392,7 @@ void MatchScreen::_leave_match() {
     for (QGraphicsItem* child : casino_layer->childItems()) delete child;
     Cfg::online = false;
     Cfg::tutorial = false;
-    if (ScreenHost* host = host_of(this)) host->change_screen(QStringLiteral("title"));
+    if (ScreenHost* h = host()) h->change_screen(QStringLiteral("title"));
 }
 
 void MatchScreen::_on_frame() {

@@ -335,16 +335,9 @@ void TitleScreen::_settings() {
     root->setZValue(80);  // over both views, under the screen overlays
 }
 
-ScreenHost* TitleScreen::_host() const {
-    if (!scene()) return nullptr;
-    for (QGraphicsView* v : scene()->views())
-        if (auto* sv = qobject_cast<ShellView*>(v)) return &sv->host();
-    return nullptr;
-}
-
 bool TitleScreen::_switch(const QString& name) {
-    ScreenHost* host = _host();
-    return host && host->change_screen(name);
+    ScreenHost* h = host();
+    return h && h->change_screen(name);
 }
 
 bool TitleScreen::eventFilter(QObject* watched, QEvent* e) {

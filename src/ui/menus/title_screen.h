@@ -80,7 +80,6 @@ class TitleScreen : public Screen {
     void _learn();
     void _settings();
     bool _switch(const QString& name);
-    ScreenHost* _host() const;
 
     int _count = 4;
     std::array<int, SEATS> _kinds = {HUMAN,           BOT_EQUILIBRADO, BOT_EQUILIBRADO,

@@ -9,6 +9,8 @@
 
 namespace vesko {
 
+class ScreenHost;
+
 class Screen : public QGraphicsObject {
   public:
     static constexpr double W = 1920;
@@ -22,6 +24,8 @@ class Screen : public QGraphicsObject {
     QString name() const { return objectName(); }
     // The routines of this screen.
     Scope& routines() { return _routines; }
+    // The host of the window that shows this screen; nullptr while it is in none.
+    ScreenHost* host() const;
 
     QRectF boundingRect() const override { return QRectF(0, 0, W, H); }
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
