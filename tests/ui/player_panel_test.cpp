@@ -392,6 +392,7 @@ TEST_F(PlayerPanelTest, TheAbilityStripAndTheSenseStates) {
         SCOPED_TRACE(c.id);
         ArtRect* icon = p.sense_nodes.at(c.id);
         EXPECT_EQ(&icon->image(), &Art::texture(QStringLiteral("sentido_") + c.id, c.frame));
+        EXPECT_EQ(icon->size(), QSizeF(48, 48));  // inside the frame's pixel border
         auto* area = qobject_cast<TipArea*>(icon->parentObject());
         ASSERT_TRUE(area);
         EXPECT_EQ(area->tip(), QString::fromStdString(CardText::part_tip(c.id, c.state)));

@@ -24,9 +24,11 @@ namespace vesko {
 
 namespace {
 
-constexpr double M = 10;          // inner margin
-constexpr double PORTRAIT = 128;  // portrait side
-constexpr double SENSE = 56;      // sense frame side
+constexpr double M = 10;           // inner margin
+constexpr double PORTRAIT = 128;   // portrait side
+constexpr double SENSE_ICON = 48;  // sense icon side
+constexpr double SENSE_PAD = 8;    // the sense frame's pixel border: (thickness 1 + 3) x 2
+constexpr double SENSE = SENSE_ICON + 2 * SENSE_PAD;
 constexpr double CHIP_H = 26;
 const QColor OUTLINE(0x0b, 0x07, 0x09);
 const QColor RED(0xe8, 0x40, 0x2a);
@@ -426,7 +428,7 @@ void PlayerPanel::build_senses(const Json& pl) {
         const bool lost = state == "perdida";
         const bool held = state == "hipotecada";
         ArtRect* icon = Art::rect(QStringLiteral("sentido_") + qs(part), lost ? 1 : 0, area);
-        const double inset = std::min(8.0, side / 6);
+        const double inset = std::min(SENSE_PAD, side / 6);
         icon->setGeometry(inset, inset, side - 2 * inset, side - 2 * inset);
         if (lost) icon->set_tint({0.45f, 0.45f, 0.45f});
         if (held) icon->set_tint({1.25f, 1.0f, 0.75f});
