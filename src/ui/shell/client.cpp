@@ -14,6 +14,7 @@
 #include "ui/match/match_screen.h"
 #include "ui/menus/title_screen.h"
 #include "ui/shell/frame_ticker.h"
+#include "ui/shell/live_probe.h"
 #include "ui/shell/shell_view.h"
 
 namespace vesko {
@@ -72,12 +73,19 @@ int run_client(int argc, char** argv) {
     // The connection service reads its settings now and stays idle until a screen asks.
     Net::instance();
     if (!view.isVisible()) view.show();
+    if (const QString seed = qEnvironmentVariable("VESKO_SEED"); !seed.isEmpty()) {
+        bool ok = false;
+        const qlonglong n = seed.toLongLong(&ok);
+        if (ok) MatchScreen::test_seed = n;
+    }
     add_screens(view.host());
     view.host().change_screen(QStringLiteral("title"));
 
     if (const QString shot = qEnvironmentVariable("VESKO_SCREENSHOT"); !shot.isEmpty())
         arm_screenshot(view, shot);
     if (qEnvironmentVariableIsSet("VESKO_FIRST_FRAME")) arm_first_frame(view, started);
+    if (const QString probe = qEnvironmentVariable("VESKO_PROBE"); !probe.isEmpty())
+        LiveProbe::arm(view, probe);
     return app.exec();
 }
 

@@ -12,7 +12,6 @@
 #include <QTest>
 #include <functional>
 
-#include "scene_find.h"
 #include "settle.h"
 #include "ui/kit/art.h"
 #include "ui/kit/cfg.h"
@@ -20,6 +19,7 @@
 #include "ui/kit/widgets.h"
 #include "ui/match/match_screen.h"
 #include "ui/match/player_panel.h"
+#include "ui/shell/scene_find.h"
 #include "ui/shell/screen_probe.h"
 #include "ui/shell/shell_view.h"
 
@@ -28,12 +28,12 @@ namespace {
 
 const QString SHOTS = QStringLiteral(VESKO_SHOT_DIR);
 
-using xvfb::shown;
-using xvfb::walk;
+using scene::shown;
+using scene::walk;
 
 // The shown, enabled buttons under root, in tree order.
 std::vector<Button*> buttons(QGraphicsItem* root) {
-    return xvfb::enabled<Button>(root);
+    return scene::enabled<Button>(root);
 }
 
 class XvfbMatch : public ::testing::Test {

@@ -1,53 +1,28 @@
-// The client's first screen under Xvfb: the real `vesko` from a fresh user
-// folder opens on the title; then, in a window with the client's own screens,
+// The real `vesko` under Xvfb from a fresh user folder: it opens on the title;
 // a person sets up a local match against three bots, plays seat 0 to the end
-// screen and goes back to the title, by X pointer clicks alone (`xdotool
-// mousemove X Y click 1` at the screen point that shows each element).
-// Screenshots go to the build's shots folder.
+// screen, goes back to the title and leaves with "Salir", by X pointer clicks
+// alone (`xdotool mousemove X Y click 1` at the screen points the client's
+// live probe file reports). Screenshots go to the build's shots folder.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <set>
 
-#include "scene_find.h"
-#include "settle.h"
+#include "core/json.h"
 #include "ui/kit/art.h"
-#include "ui/kit/cfg.h"
-#include "ui/kit/juice.h"
-#include "ui/kit/widgets.h"
-#include "ui/match/match_screen.h"
-#include "ui/match/player_panel.h"
-#include "ui/menus/title_screen.h"
-#include "ui/shell/client.h"
-#include "ui/shell/screen_probe.h"
-#include "ui/shell/shell_view.h"
 
 namespace vesko {
 namespace {
 
 const QString SHOTS = QStringLiteral(VESKO_SHOT_DIR);
-
-using xvfb::name_of;
-using xvfb::shown;
-using xvfb::walk;
-
-// The shown, enabled buttons under root, in tree order.
-std::vector<ButtonBase*> buttons(QGraphicsItem* root) {
-    return xvfb::enabled<ButtonBase>(root);
-}
-
-// The shown, enabled button showing that text, or nullptr.
-ButtonBase* button(QGraphicsItem* root, const QString& text) {
-    for (ButtonBase* b : buttons(root))
-        if (ScreenProbe::text_of(b) == text) return b;
-    return nullptr;
-}
 
 // How many different colours a coarse grid of samples of the image shows.
 int colours(const QImage& img) {
@@ -91,211 +66,239 @@ TEST(XvfbTitle, AFreshVeskoOpensOnTheTitle) {
     EXPECT_EQ(near(img, QRect(0, 300, 100, 400), Art::pal("amarillo")), 0);
 }
 
+// The shown, enabled button of a snapshot with that text, or nullptr.
+const Json* button(const Json& snap, std::string_view text) {
+    const auto all = snap.find("buttons");
+    if (all == snap.end() || !all->is_array()) return nullptr;
+    for (const Json& b : *all)
+        if (b.value("text", "") == text) return &b;
+    return nullptr;
+}
+
+// The snapshot shows that button fully faded in.
+bool ready(const Json& snap, std::string_view text) {
+    const Json* b = button(snap, text);
+    return b && b->value("opaque", false);
+}
+
+// What the snapshot shows of the match, or an empty object.
+Json match_of(const Json& snap) {
+    return snap.value("match", Json::object());
+}
+
+// The real program from a fresh user folder, with a live probe file; the test
+// only reads that file and moves the X pointer.
 class XvfbTitleMatch : public ::testing::Test {
   protected:
+    // How long the snapshot must stay the same before the test acts on it: the
+    // client rewrites it every 100 ms while anything it lists changes.
+    static constexpr int STEADY_MS = 300;
+
     void SetUp() override {
-        qputenv("VESKO_TIME_SCALE", "0.05");
-        Cfg::reset_prefs();
-        Cfg::load_prefs();
-        Cfg::tutorial_offered = true;  // the offer has its own tests
-        view = std::make_unique<ShellView>(true);
-        add_screens(view->host());
-        view->setGeometry(80, 60, 1600, 900);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        Juice::start(view.get());
+        if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_TRUE(user.isValid() && files.isValid());
+        probe = files.filePath("probe.json");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VESKO_USER_DIR", user.path());
+        env.insert("VESKO_PROBE", probe);
+        env.insert("VESKO_SEED", "17");
+        env.insert("VESKO_TIME_SCALE", "0.05");
+        vesko.setProcessEnvironment(env);
+        vesko.setProcessChannelMode(QProcess::ForwardedChannels);
+        vesko.start(QStringLiteral(VESKO_EXE), {});
+        ASSERT_TRUE(vesko.waitForStarted(10000));
+        QProcess search;
+        search.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "Vesko"});
+        const bool found = search.waitForFinished(30000);
+        if (!found) search.kill();
+        ASSERT_TRUE(found && search.exitCode() == 0) << "no visible Vesko window";
     }
     void TearDown() override {
-        Juice::stop();
-        view.reset();
-        MatchScreen::test_seed.reset();
-        Cfg::reset_prefs();
-        qunsetenv("VESKO_TIME_SCALE");
+        if (vesko.state() == QProcess::NotRunning) return;
+        vesko.kill();
+        vesko.waitForFinished(5000);
     }
-    // The X pointer goes to the screen point that shows the item's centre and
-    // clicks there, once a just-opened dialog is laid out and shown; false when
-    // the item went meanwhile (the table moves on while bots play).
-    bool try_click(QGraphicsItem* item) {
-        QPointer<QGraphicsObject> o = item ? item->toGraphicsObject() : nullptr;
-        for (int k = 0; k < 100 && o && o->effectiveOpacity() < 0.999; ++k) QTest::qWait(10);
-        QTest::qWait(10);
-        if (!o || !o->isVisible()) return false;
-        const QPointF scene = o->mapToScene(o->boundingRect().center());
-        const QPoint at = view->viewport()->mapToGlobal(view->mapFromScene(scene));
-        const int rc = QProcess::execute(
-            "xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-        EXPECT_EQ(rc, 0);
-        ++clicks;
-        QTest::qWait(40);
-        return rc == 0;
-    }
-    void click(QGraphicsItem* item) {
-        ASSERT_NE(item, nullptr);
-        ASSERT_TRUE(try_click(item));
-    }
-    void click(const QString& text) {
-        ButtonBase* b = button(view->host().current(), text);
-        ASSERT_NE(b, nullptr) << text.toStdString();
-        click(b);
-    }
-    QImage save(const char* file) {
-        QTest::qWait(400);             // the screen fade and any pop-in done
-        testing::settle(*view, 1000);  // bots may keep the table moving: a short wait
-        QDir().mkpath(SHOTS);
-        const QImage img = view->grab_screen();
-        EXPECT_TRUE(img.save(QDir(SHOTS).filePath(file)));
-        EXPECT_EQ(img.size(), QSize(1600, 900)) << file;
-        EXPECT_GT(colours(img), 8) << file;
-        return img;
-    }
-    bool wait_for(const QString& screen, int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (view->host().current_name() != screen || view->host().pending()) {
-            if (t.elapsed() > ms) return false;
-            QTest::qWait(10);
-        }
-        return true;
-    }
-    MatchScreen* match() const { return dynamic_cast<MatchScreen*>(view->host().current()); }
 
-    // One decision of the person at seat 0, by a click; false when there is none to make now.
-    bool person_step(MatchScreen* m) {
-        if (QGraphicsItem* c = shown(m, "choice")) {
-            for (ButtonBase* b : buttons(c))
-                if (ScreenProbe::text_of(b) != QLatin1String("Cancelar")) {
-                    if (!try_click(b)) return false;
-                    ++answers;
-                    return true;
-                }
-            return false;
+    // The program has ended, or ends within `ms` (waitForFinished is false
+    // once the event loop has seen the end).
+    bool ended(int ms) { return vesko.state() == QProcess::NotRunning || vesko.waitForFinished(ms); }
+    // The latest snapshot the client wrote (kept when the file is not there yet).
+    const Json& read() {
+        QFile f(probe);
+        if (f.open(QIODevice::ReadOnly)) {
+            Json j = Json::parse(f.readAll().toStdString(), nullptr, false);
+            if (j.is_object()) snap = std::move(j);
         }
-        // Targeting: the first seat that may be chosen.
-        for (const auto& [seat, panel] : m->panels)
-            if (panel && panel->mode == QLatin1String("target")) {
-                if (!try_click(panel)) return false;
-                ++targets;
+        return snap;
+    }
+    // Waits until the snapshot has stayed the same for STEADY_MS and `ok`
+    // holds of it; false after `ms`, or when the program ended.
+    bool wait_steady(const std::function<bool(const Json&)>& ok, int ms) {
+        QElapsedTimer t, same;
+        t.start();
+        same.start();
+        int64_t seq = snap.value("seq", int64_t(-1));
+        while (t.elapsed() < ms && vesko.state() == QProcess::Running) {
+            QTest::qWait(25);
+            const int64_t now = read().value("seq", int64_t(-1));
+            if (now != seq) {
+                seq = now;
+                same.restart();
+            } else if (same.elapsed() >= STEADY_MS && ok(snap)) {
                 return true;
             }
-        if (m->busy || m->animating || m->game->is_over() || m->viewer != m->game->waiting_for() ||
-            !m->game->pending().empty())
-            return false;
-        QGraphicsItem* pass = shown(m, "pass");
-        if (!pass || static_cast<ButtonBase*>(pass->toGraphicsObject())->disabled()) return false;
-        for (const Action& a : m->game->legal_actions())
-            if (a.type == "play" && a.card)
-                if (QGraphicsItem* card = shown(m, "card:" + QString::fromStdString(*a.card))) {
-                    if (!try_click(card)) return false;
-                    ++cards;
-                    return true;
-                }
-        if (!try_click(pass)) return false;
-        ++passes;
-        return true;
+        }
+        return false;
+    }
+    bool wait_screen(const std::string& screen, int ms, const std::function<bool(const Json&)>& ok = {}) {
+        return wait_steady(
+            [&](const Json& s) {
+                return s.value("screen", "") == screen && !s.value("pending", true) && (!ok || ok(s));
+            },
+            ms);
+    }
+    // The X pointer goes to the point and clicks; then the test waits for the
+    // client to show something new, or a moment when the click changed nothing.
+    void click(const Json& at) {
+        const int64_t seq = snap.value("seq", int64_t(-1));
+        const int rc = QProcess::execute("xdotool", {"mousemove", QString::number(at.value("x", 0)),
+                                                     QString::number(at.value("y", 0)), "click", "1"});
+        ASSERT_EQ(rc, 0);
+        ++clicks;
+        QElapsedTimer t;
+        t.start();
+        while (read().value("seq", int64_t(-1)) == seq && t.elapsed() < 1500) QTest::qWait(25);
+    }
+    void click_button(std::string_view text) {
+        const Json* b = button(snap, text);
+        ASSERT_NE(b, nullptr) << text << " not in " << snap.dump();
+        click(*b);
+    }
+    // The client saves what its window shows into the shots folder.
+    void shot(const char* file) {
+        QDir().mkpath(SHOTS);
+        const QString path = QDir(SHOTS).filePath(file);
+        QFile::remove(path);
+        QSaveFile req(probe + ".shot-request");
+        ASSERT_TRUE(req.open(QIODevice::WriteOnly));
+        req.write(path.toUtf8());
+        ASSERT_TRUE(req.commit());
+        QElapsedTimer t;
+        t.start();
+        while (QFile::exists(probe + ".shot-request") && t.elapsed() < 10000) QTest::qWait(25);
+        const QImage img(path);
+        EXPECT_EQ(img.size(), QSize(1920, 1080)) << file;  // full screen on a first run
+        EXPECT_GT(colours(img), 8) << file;
     }
 
-    std::unique_ptr<ShellView> view;
-    int clicks = 0, cards = 0, passes = 0, answers = 0, targets = 0;
+    // One decision of the person at seat 0: where to click and what it counts
+    // as; no point when there is none to make now.
+    struct Step {
+        Json at;
+        int* count = nullptr;
+    };
+    Step person_step(const Json& s) {
+        const Json m = match_of(s);
+        const Json buttons = s.value("buttons", Json::array());
+        std::vector<const Json*> choice;
+        for (const Json& b : buttons)
+            if (b.value("choice", false)) choice.push_back(&b);
+        if (!choice.empty()) {
+            // A fresh user folder makes the match offer a lone person the guided
+            // match first: "No" keeps this the dealt match against three bots.
+            const auto no = std::find_if(choice.begin(), choice.end(), [](const Json* b) {
+                return b->value("text", "") == "No, ya sé jugar";
+            });
+            const auto pick =
+                no != choice.end() ? no : std::find_if(choice.begin(), choice.end(), [](const Json* b) {
+                    return b->value("text", "") != "Cancelar";
+                });
+            if (pick == choice.end() || !(*pick)->value("opaque", false)) return {};
+            return {**pick, pick == no ? &declined : &answers};
+        }
+        // Targeting: the first seat that may be chosen.
+        if (const Json t = m.value("targets", Json::array()); !t.empty()) return {t[0], &targets};
+        if (!m.value("may_act", false)) return {};
+        const Json* pass = button(s, "Pasar turno");
+        if (!pass) return {};
+        if (const Json c = m.value("cards", Json::array()); !c.empty()) return {c[0], &cards};
+        return {*pass, &passes};
+    }
+
+    QTemporaryDir user, files;
+    QString probe;
+    QProcess vesko;
+    Json snap = Json::object();
+    int clicks = 0, cards = 0, passes = 0, answers = 0, targets = 0, declined = 0;
 };
 
 TEST_F(XvfbTitleMatch, SalirEndsTheRealProgram) {
-    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
-    // Where "Salir" is in the design space, which a first run shows full screen at scale 1.
-    view->host().change_screen("title");
-    ASSERT_TRUE(wait_for("title", 2000));
-    ButtonBase* salir = button(view->host().current(), QStringLiteral("Salir"));
-    ASSERT_NE(salir, nullptr);
-    const QPoint at = salir->mapToScene(salir->boundingRect().center()).toPoint();
-    view->hide();
-
-    QTemporaryDir user;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VESKO_USER_DIR", user.path());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VESKO_EXE), {});
-    ASSERT_TRUE(p.waitForStarted(10000));
-    ASSERT_EQ(QProcess::execute("xdotool", {"search", "--sync", "--onlyvisible", "--name", "Vesko"}), 0);
-    QTest::qWait(1500);  // mapped, drawn and faded in
-    EXPECT_EQ(p.state(), QProcess::Running);
-    ASSERT_EQ(QProcess::execute(
-                  "xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}),
-              0);
-    const bool ended = p.waitForFinished(10000);
-    if (!ended) p.kill();
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
+    ASSERT_TRUE(wait_screen("title", 20000, [](const Json& s) { return ready(s, "Salir"); })) << snap.dump();
+    click_button("Salir");
+    ASSERT_TRUE(ended(10000)) << snap.dump();
+    EXPECT_EQ(vesko.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vesko.exitCode(), 0);
 }
 
 TEST_F(XvfbTitleMatch, APersonSetsUpAMatchAgainstThreeBotsPlaysItToTheEndAndComesBack) {
-    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
-    MatchScreen::test_seed = 17;
-    view->host().change_screen("title");
-    ASSERT_TRUE(wait_for("title", 2000));
-    save("title_home.png");
-    click(QStringLiteral("Jugar solo"));
-    auto* t = dynamic_cast<TitleScreen*>(view->host().current());
-    ASSERT_NE(t, nullptr);
-    ASSERT_TRUE(t->setup()->isVisible());
-    save("title_setup.png");
-    click(QStringLiteral("Repartir cartas"));
-    ASSERT_TRUE(wait_for("match", 2000));
+    ASSERT_TRUE(wait_screen("title", 20000, [](const Json& s) { return ready(s, "Jugar solo"); }))
+        << snap.dump();
+    shot("title_home.png");
+    click_button("Jugar solo");
+    ASSERT_TRUE(wait_screen("title", 5000, [](const Json& s) {
+        return ready(s, "Repartir cartas") && !button(s, "Jugar solo");
+    })) << snap.dump();
+    shot("title_setup.png");
+    click_button("Repartir cartas");
+    ASSERT_TRUE(wait_screen("match", 5000)) << snap.dump();
     const Json want = Json::parse(R"([{"human":true,"style":"equilibrado","av":0},
         {"human":false,"style":"equilibrado","av":1},{"human":false,"style":"equilibrado","av":2},
         {"human":false,"style":"equilibrado","av":3}])");
-    EXPECT_EQ(match()->seats, want);
-    EXPECT_EQ(match()->viewer, 0);
+    EXPECT_EQ(match_of(snap).value("seats", Json()), want);
+    EXPECT_EQ(match_of(snap).value("viewer", -1), 0);
 
     QElapsedTimer clock;
     clock.start();
     bool turn_shot = false;
-    while (view->host().current_name() != "end" && clock.elapsed() < 150000) {
-        QTest::qWait(10);
-        MatchScreen* m = match();
-        if (!m) continue;
-        if (!turn_shot && m->hand_visible && m->viewer == m->game->waiting_for() && !m->busy &&
-            m->game->pending().empty()) {
-            save("title_match_turn.png");
+    const auto decided = [&](const Json& s) {
+        return s.value("screen", "") == "end" || !person_step(s).at.is_null();
+    };
+    while (clock.elapsed() < 150000 && vesko.state() == QProcess::Running) {
+        if (!wait_steady(decided, 2000)) continue;
+        if (snap.value("screen", "") == "end") break;
+        if (!turn_shot && match_of(snap).value("may_act", false)) {
+            shot("title_match_turn.png");
             turn_shot = true;
-            continue;
         }
-        person_step(m);
+        const Step step = person_step(snap);
+        click(step.at);
+        ++*step.count;
     }
-    if (MatchScreen* m = match()) {
-        QString shown_buttons;
-        walk(m, [&](QGraphicsItem* i) {
-            if (name_of(i) == QLatin1String("choice"))
-                shown_buttons += QStringLiteral(" choice(opacity %1, %2 children)")
-                                     .arg(i->effectiveOpacity())
-                                     .arg(i->childItems().size());
-            if (auto* b = dynamic_cast<ButtonBase*>(i->toGraphicsObject()))
-                shown_buttons +=
-                    QStringLiteral(" [%1%2]").arg(ScreenProbe::text_of(b), b->disabled() ? "-" : "");
-        });
-        for (const auto& [seat, panel] : m->panels)
-            shown_buttons +=
-                QStringLiteral(" panel%1:%2").arg(seat).arg(panel ? panel->mode : QStringLiteral("gone"));
-        view->grab_screen().save(QDir(SHOTS).filePath("title_stuck.png"));
-        ADD_FAILURE() << "stuck: over " << m->game->is_over() << ", waiting for " << m->game->waiting_for()
-                      << ", busy " << m->busy << ", pending " << m->game->pending().dump() << ", buttons"
-                      << shown_buttons.toStdString() << ", " << clicks << " clicks, " << targets
-                      << " targets";
-    }
-    ASSERT_EQ(view->host().current_name(), "end") << clicks << " clicks";
+    if (snap.value("screen", "") != "end" && vesko.state() == QProcess::Running) shot("title_stuck.png");
+    ASSERT_EQ(vesko.state(), QProcess::Running) << "the program ended; last snapshot " << snap.dump();
+    ASSERT_TRUE(wait_screen("end", 5000, [](const Json& s) { return ready(s, "Título"); }))
+        << "stuck after " << clicks << " clicks, " << targets << " targets; last snapshot " << snap.dump();
+    EXPECT_EQ(declined, 1);
+    EXPECT_TRUE(turn_shot);
     EXPECT_GT(cards + passes, 0);
-    EXPECT_EQ(Cfg::result.value("stats", Json::array()).size(), 4u);
-    save("title_end.png");
-    click(QStringLiteral("Título"));
-    ASSERT_TRUE(wait_for("title", 2000));
+    const Json end = snap.value("end", Json::object());
+    EXPECT_EQ(end.value("rows", 0), 4);
+    EXPECT_TRUE(end.value("winner", false)) << snap.dump();
+    shot("title_end.png");
+    click_button("Título");
     // Back on the home view of a fresh title.
-    auto* again = dynamic_cast<TitleScreen*>(view->host().current());
-    ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(again->home()->isVisible());
-    EXPECT_FALSE(again->setup()->isVisible());
-    save("title_again.png");
+    ASSERT_TRUE(wait_screen("title", 5000, [](const Json& s) {
+        return ready(s, "Jugar solo") && !button(s, "Repartir cartas");
+    })) << snap.dump();
+    shot("title_again.png");
     std::printf("[ title ] %d clicks: %d cards, %d passes, %d targets, %d dialog answers, %lld ms of play\n",
                 clicks, cards, passes, targets, answers, static_cast<long long>(clock.elapsed()));
+
+    ASSERT_EQ(vesko.state(), QProcess::Running);
+    click_button("Salir");
+    ASSERT_TRUE(ended(10000)) << snap.dump();
+    EXPECT_EQ(vesko.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vesko.exitCode(), 0);
 }
 
 }  // namespace

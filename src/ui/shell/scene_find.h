@@ -1,5 +1,5 @@
 // Finding what the window shows: walks over the visible items of a scene tree,
-// shared by the window tests that play through the screens with clicks.
+// shared by the live probe seam and the window tests that click through screens.
 #pragma once
 
 #include <QGraphicsItem>
@@ -9,7 +9,7 @@
 
 #include "ui/kit/widgets.h"
 
-namespace vesko::xvfb {
+namespace vesko::scene {
 
 // Visits the item and every visible item under it, skipping hidden branches.
 inline void walk(QGraphicsItem* item, const std::function<void(QGraphicsItem*)>& visit) {
@@ -42,4 +42,4 @@ std::vector<B*> enabled(QGraphicsItem* root) {
     return out;
 }
 
-}  // namespace vesko::xvfb
+}  // namespace vesko::scene
