@@ -171,10 +171,12 @@ void VeskoServer::_match_over(const Json& report) {
         for (const Json& p : report["players"]) {
             const Session* s = _session(int_of(p, "sid", -1));
             if (!s || s->pid.empty()) continue;
+            // Sessions may share a profile (one device or one account twice in the room):
+            // the service takes each profile once, so its first seat stands for it.
+            if (!owner.emplace(s->pid, s->id).second) continue;
             Json entry = p;
             entry.erase("sid");
             entry["pid"] = s->pid;
-            owner[s->pid] = s->id;
             players.push_back(std::move(entry));
         }
     if (players.empty()) return;
