@@ -516,19 +516,21 @@ void Net::_on_welcome(const Json& m) {
     _last_error = Json::object();
     save_cfg();
     _set_status(QStringLiteral("online"));
+    // The server answers a request only on the connection that carried it: whatever
+    // went out before this welcome ends now, so no later answer is taken for it.
+    std::vector<uint64_t> ended;
+    for (const Ask& a : _asks)
+        if (a.sent) ended.push_back(a.id);
     if (bool_at(m, "resumed", false)) {
         // Requests queued while the line was down are dropped; their answers end now.
-        std::vector<uint64_t> dropped;
         for (const Queued& q : _outbox)
-            if (q.ask) dropped.push_back(q.ask);
+            if (q.ask) ended.push_back(q.ask);
         _outbox.clear();
-        _end_asks(dropped);
     } else {
-        // A new session: nothing asked on the old one will be answered.
-        std::erase_if(_asks, [](const Ask& a) { return a.ended; });
         _clear_room();
         emit room_changed(Json::object());
     }
+    _end_asks(ended);
     std::vector<Queued> out;
     out.swap(_outbox);
     for (Queued& q : out) _transmit(std::move(q));

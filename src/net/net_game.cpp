@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
+#include <limits>
+
+#include "ui/kit/cfg_file.h"
 
 namespace vesko {
 
@@ -39,9 +41,10 @@ std::vector<Event> NetGame::ingest(const Json& state) {
     if (view_it == state.end() || !view_it->is_object()) return {};
     if (legal_it != state.end() && !legal_it->is_array()) return {};
     if (seq_it == state.end() || !seq_it->is_number()) return {};
-    const int64_t seq =
-        seq_it->is_number_float() ? int64_t(std::floor(seq_it->get<double>())) : seq_it->get<int64_t>();
-    if (seq < _seq) return {};
+    // A number no whole number can hold is as good as none.
+    constexpr int NO_SEQ = std::numeric_limits<int>::min();
+    const int64_t seq = whole_number(*seq_it, NO_SEQ);
+    if (seq == NO_SEQ || seq < _seq) return {};
     const bool fresh = seq != _seq;
     _seq = seq;
 
@@ -68,7 +71,7 @@ std::vector<Event> NetGame::ingest(const Json& state) {
     const auto legal = m.find("legal");
     _legal = _waiting_for == _you && legal != m.end() ? *legal : Json::array();
     const auto deadline = m.find("deadline");
-    _deadline_ms = deadline != m.end() && deadline->is_number() ? deadline->get<int64_t>() : 0;
+    _deadline_ms = deadline != m.end() && deadline->is_number() ? whole_number(*deadline, 0) : 0;
     _arrived_ms = _now();
     if (!fresh) return {};
 

@@ -143,7 +143,8 @@ class VeskoServer : public QObject {
     void _load_cosmetics(int sid);
     void _apply_cosmetics(int sid);
     void _perfil(Session& s, const Json& msg, int64_t now);
-    void _perfil_reply(int sid, const std::string& op, const Json& reply);
+    // The service's answer to a request that connection `cid` of session `sid` made.
+    void _perfil_reply(int sid, int cid, const std::string& op, const Json& reply);
     void _match_over(const Json& report);
 
     Options _options;

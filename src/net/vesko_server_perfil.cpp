@@ -120,13 +120,15 @@ void VeskoServer::_perfil(Session& s, const Json& msg, int64_t now) {
         req["secret"] = field(msg, "secret", 64);
     }
     if (op == "rename") req["new"] = field(msg, "new", 40);
-    const int sid = s.id;
-    _perfil_client.ask(req, [this, sid, op](const Json& reply) { _perfil_reply(sid, op, reply); });
+    const int sid = s.id, cid = s.conn;
+    _perfil_client.ask(req, [this, sid, cid, op](const Json& reply) { _perfil_reply(sid, cid, op, reply); });
 }
 
-void VeskoServer::_perfil_reply(int sid, const std::string& op, const Json& reply) {
+void VeskoServer::_perfil_reply(int sid, int cid, const std::string& op, const Json& reply) {
     Session* s = _session(sid);
-    if (!s) return;
+    // The client ends at its next welcome whatever it asked on an earlier connection,
+    // so the answer is not sent, and the identity the newer hello bound stands.
+    if (!s || s->conn != cid) return;
     Json data = Json::object();
     if (const auto p = reply.find("profile"); p != reply.end())
         data = *p;
@@ -169,10 +171,12 @@ void VeskoServer::_match_over(const Json& report) {
         for (const Json& p : report["players"]) {
             const Session* s = _session(int_of(p, "sid", -1));
             if (!s || s->pid.empty()) continue;
+            // Sessions may share a profile (one device or one account twice in the room):
+            // the service takes each profile once, so its first seat stands for it.
+            if (!owner.emplace(s->pid, s->id).second) continue;
             Json entry = p;
             entry.erase("sid");
             entry["pid"] = s->pid;
-            owner[s->pid] = s->id;
             players.push_back(std::move(entry));
         }
     if (players.empty()) return;

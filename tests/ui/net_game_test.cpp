@@ -73,7 +73,9 @@ TEST(NetGame, MalformedStatesAreRefused) {
     Match m;
     const Json good = m.state(3, 0);
     const std::vector<std::pair<const char*, Json>> bad = {
-        {"view", Json::array()}, {"view", "x"}, {"legal", Json::object()}, {"seq", "3"}, {"seq", nullptr}};
+        {"view", Json::array()}, {"view", "x"},  {"legal", Json::object()}, {"seq", "3"},
+        {"seq", nullptr},        {"seq", 1e300}, {"seq", -1e300},           {"seq", 1e19},
+        {"seq", HUGE_VAL},       {"seq", NAN}};
     for (const auto& [key, value] : bad) {
         Adapter a;
         Json s = good;
@@ -182,6 +184,18 @@ TEST(NetGame, ClockCountsDownToZero) {
     EXPECT_EQ(a.game.ms_left(), 500);
     a.now += 10000;
     EXPECT_EQ(a.game.ms_left(), 0);
+
+    // A deadline no whole number can hold reads as none.
+    int64_t seq = 3;
+    for (const Json& deadline : {Json(1e300), Json(-1e300), Json(1e19), Json(HUGE_VAL), Json(NAN)}) {
+        a.game.ingest(m.state(seq++, 0, Json::array(), 3000));
+        Json s = m.state(seq++, 0);
+        s["deadline"] = deadline;
+        a.game.ingest(s);
+        EXPECT_EQ(a.game.seq(), seq - 1) << deadline;
+        EXPECT_EQ(a.game.deadline_ms(), 0) << deadline;
+        EXPECT_EQ(a.game.ms_left(), 0) << deadline;
+    }
 }
 
 TEST(NetGame, LogKeepsTheLast400Events) {

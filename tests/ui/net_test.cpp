@@ -512,6 +512,57 @@ TEST_F(NetTest, LostConnectionIsRetriedAndResumeDropsTheQueue) {
     EXPECT_EQ(net->room()["code"], "ABCD");
 }
 
+TEST_F(NetTest, RequestsSentOnALostConnectionEndAtTheNextWelcome) {
+    // A second of time-out, a tenth of a second before the first retry.
+    qputenv("VESKO_TIME_SCALE", "0.1");
+    struct Case {
+        const char* name;
+        bool timed_out;  // told "sin_conexion" before the loss, and kept to absorb its late answer
+        bool resumed;
+    };
+    const std::vector<Case> cases = {{"unanswered, new session", false, false},
+                                     {"unanswered, resumed", false, true},
+                                     {"timed out, new session", true, false},
+                                     {"timed out, resumed", true, true}};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& k = cases[i];
+        SCOPED_TRACE(k.name);
+        // Each case's own ticket, so that one left by an earlier case proves nothing.
+        const std::string ticket(32, char('a' + i));
+        server.auto_welcome = true;
+        auto net = online();
+        PerfilSpy spy(*net);
+        net->login(QStringLiteral("uno"), QStringLiteral("a"));
+        ASSERT_TRUE(wait_until([&] { return server.kind("perfil").size() == 1; }));
+        if (k.timed_out) {
+            ASSERT_TRUE(wait_until([&] { return spy.got.size() == 1; }));
+        }
+        const std::size_t before = server.conns.size();
+        server.auto_welcome = false;
+        server.last().ws->close();
+        ASSERT_TRUE(
+            wait_until([&] { return server.conns.size() > before && server.kind("hello").size() == 1; }));
+        server.welcome(server.last(), k.resumed);
+        ASSERT_TRUE(wait_until([&] { return net->is_online(); }));
+
+        // The next login is answered on the new connection and counts.
+        net->login(QStringLiteral("dos"), QStringLiteral("b"));
+        ASSERT_TRUE(wait_until([&] { return server.kind("perfil").size() == 1; }));
+        server.send(server.last(),
+                    record("t", "perfil", "op", "login", "data", record("ticket", ticket, "name", "dos")));
+        ASSERT_TRUE(wait_until([&] { return spy.got.size() == 2; }));
+        // Past both time-outs: nothing more.
+        spin(1500);
+        ASSERT_EQ(spy.got.size(), 2u);
+        EXPECT_EQ(spy.got[0].error, QStringLiteral("sin_conexion"));
+        EXPECT_EQ(spy.got[1].op, QStringLiteral("login"));
+        EXPECT_EQ(spy.got[1].error, QString());
+        EXPECT_EQ(spy.got[1].data.value("ticket", ""), ticket);
+        EXPECT_EQ(net->ticket.toStdString(), ticket);
+        EXPECT_EQ(cfg().get_text("net", "ticket", ""), ticket);
+    }
+}
+
 TEST_F(NetTest, RetriesFollowTheScheduleThenGiveUp) {
     auto net = online();
     int closes = 0;

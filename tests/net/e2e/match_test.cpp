@@ -1,7 +1,8 @@
 // One whole match on the real server: two people acting at random legal
 // positions and two bots, played to its over message, then the acts refused
 // after the end, each person's reward from the profile service, the return to
-// the ended match, and the match log the server wrote.
+// the ended match, and the match log the server wrote. Two clients on one
+// device share a profile: the match is stored, and rewarded once for it.
 #include <fmt/format.h>
 
 #include <fstream>
@@ -145,6 +146,44 @@ TEST_F(Match, TwoPeopleAndTwoBotsPlayToTheEnd) {
         for (const Json& e : s.at("events"))
             if (e.value("t", "") != "casino_step") sent_events.push_back(e.value("t", ""));
     EXPECT_EQ(sent_events, logged_events);
+}
+
+TEST_F(Match, SessionsThatShareAProfileStillStoreTheMatch) {
+    start_perfil();
+    start_server(0.05);
+    // Two clients on one device: one profile between them.
+    auto ana = player("Ana", 1);
+    auto otra = player("Otra", 1);
+    auto bea = player("Bea", 2);
+    ASSERT_TRUE(ana && otra && bea);
+    const std::string code = create_room(*ana);
+    ASSERT_TRUE(join_room(*otra, code));
+    ASSERT_TRUE(join_room(*bea, code));
+    std::vector<std::unique_ptr<Autoplay>> plays;
+    int64_t seed = 21;
+    for (WsClient* c : {ana.get(), otra.get(), bea.get()}) {
+        c->keep_alive(700);
+        plays.push_back(std::make_unique<Autoplay>(*c, seed++, 60));
+    }
+    ana->send(record("t", "start"));
+    for (WsClient* c : {ana.get(), otra.get(), bea.get()})
+        ASSERT_TRUE(c->next("over", 80000)) << "no end within 80 s; last seq " << plays[0]->last_seq();
+
+    // The profile's first seat is rewarded, once; the rest of the room as ever.
+    for (WsClient* c : {ana.get(), bea.get()}) {
+        const auto reward = c->next("reward", 8000);
+        ASSERT_TRUE(reward) << "no reward; the server said:\n" << server().output();
+        EXPECT_TRUE(reward->contains("xp_gain")) << reward->dump();
+    }
+    otra->idle(300);
+    EXPECT_TRUE(otra->all("reward").empty()) << otra->all("reward").front().dump();
+    EXPECT_EQ(server().output().find("no se pudo guardar la partida"), std::string::npos)
+        << server().output();
+    for (WsClient* c : {ana.get(), otra.get(), bea.get()}) {
+        const auto p = perfil_op(*c, record("op", "profile"));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->at("data").at("stats").value("games", 0), 1) << p->dump();
+    }
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // goes back to the device's guest profile, the log holds no ticket, token or
 // secret; the service's own refusals pass on, and when the service is down or
 // silent the answer is "sin_conexion". Against a stand-in service: what each
-// request carries, the refusals in a room, and a session whose ticket is still
-// being resolved.
+// request carries, the refusals in a room, a session whose ticket is still
+// being resolved, and an answer that goes only to the connection that asked.
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
@@ -323,6 +323,43 @@ TEST_F(Perfil, ALateTicketAnswerNeverUndoesANewerLogin) {
     EXPECT_EQ(asked[0].value("pid", ""), "cuenta-nueva");
     EXPECT_EQ(asked[0].value("ticket", ""), std::string(32, 'e'));
     EXPECT_EQ(asked[0].value("name", ""), "Nueva");
+}
+
+TEST_F(Perfil, AnAnswerGoesOnlyToTheConnectionThatAsked) {
+    FakePerfil fake([](const Json& req) {
+        if (req.value("op", "") == "login")
+            return record("ok", true, "pid", "cuenta-1", "name", "Cuenta", "ticket", std::string(32, 'e'));
+        return record("ok", true, "profile", record("name", "Ana"));
+    });
+    start_server_for(fake);
+    auto first = connect();
+    ASSERT_TRUE(first);
+    const auto welcome = first->hello("Ana", "", device_key(1));
+    ASSERT_TRUE(welcome);
+    fake.hold("login");
+    first->send(record("t", "perfil", "op", "login", "user", "ana_01", "secret", SECRET));
+    for (int k = 0; k < 100 && fake.requests_of("login").empty(); ++k) first->idle(30);
+    ASSERT_EQ(fake.requests_of("login").size(), 1u);
+
+    // Another socket takes the session over before the service answers.
+    auto second = connect();
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(second->hello("Ana", welcome->value("token", ""), device_key(1)));
+    fake.release();
+    second->idle(500);
+    EXPECT_TRUE(second->all("perfil").empty()) << second->all("perfil").front().dump();
+
+    // The session is still the one the newer hello bound: the device's guest.
+    const auto p = perfil_op(*second, record("op", "profile"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(error_of(p), "");
+    second->idle(200);
+    EXPECT_EQ(second->all("perfil").size(), 1u);
+    const std::vector<Json> asked = fake.requests_of("profile");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].value("pid", ""), device_pid(device_key(1)));
+    EXPECT_EQ(asked[0].value("ticket", "?"), "");
+    EXPECT_EQ(asked[0].value("name", ""), "Ana");
 }
 
 TEST_F(Perfil, RelayedFieldsAreCutToTheirLength) {
