@@ -168,6 +168,11 @@ void Net::_open() {
     _hello_sent = false;
     _hello_at_ms = 0;
     _silence_ms = 0;
+    // Before the check below: a retry wait it begins needs the frames.
+    if (!_ticker.isActive()) {
+        _last_frame_ms = _now();
+        _ticker.start();
+    }
     const QUrl url(
         QStringLiteral("%1://%2:%3").arg(tls ? QStringLiteral("wss") : QStringLiteral("ws"), host).arg(port));
     if (host.trimmed().isEmpty() || !url.isValid() || port <= 0 || port > 65535) {
@@ -187,10 +192,6 @@ void Net::_open() {
     });
     _set_status(_retries > 0 ? QStringLiteral("reconnecting") : QStringLiteral("connecting"));
     sock->open(url);
-    if (!_ticker.isActive()) {
-        _last_frame_ms = _now();
-        _ticker.start();
-    }
 }
 
 void Net::_drop_socket() {
@@ -204,6 +205,7 @@ void Net::_drop_socket() {
 }
 
 void Net::disconnect_server() {
+    const std::vector<uint64_t> asks = _ask_ids();
     _wanted = false;
     _welcomed = false;
     _welcomed_since = false;
@@ -214,7 +216,7 @@ void Net::disconnect_server() {
     _clear_room();
     _ticker.stop();
     _set_status(QStringLiteral("idle"));
-    _fail_asks();
+    _end_asks(asks);
 }
 
 void Net::_frame() {
@@ -296,18 +298,19 @@ void Net::_lose(const QString& reason) {
         _give_up(reason);
         return;
     }
-    _set_status(QStringLiteral("reconnecting"));
     _retry_left_ms = Clock::ms(RETRY_DELAYS[std::size_t(_retries)]);
     _retry_waiting = true;
     ++_retries;
+    _set_status(QStringLiteral("reconnecting"));
 }
 
 void Net::_give_up(const QString& reason) {
     _wanted = false;
     _retry_waiting = false;
-    _set_status(QStringLiteral("failed"));
     _ticker.stop();
-    _fail_asks();
+    const std::vector<uint64_t> asks = _ask_ids();
+    _set_status(QStringLiteral("failed"));
+    _end_asks(asks);
     emit closed(reason);
 }
 
@@ -382,10 +385,10 @@ void Net::_expire_asks() {
     for (const auto& op : told) emit perfil_received(qs(op), Json::object(), QStringLiteral("sin_conexion"));
 }
 
-void Net::_fail_asks() {
+std::vector<uint64_t> Net::_ask_ids() const {
     std::vector<uint64_t> all;
     for (const Ask& a : _asks) all.push_back(a.id);
-    _end_asks(all);
+    return all;
 }
 
 void Net::_end_asks(const std::vector<uint64_t>& ids) {
@@ -515,25 +518,27 @@ void Net::_on_welcome(const Json& m) {
     _ping_left_ms = Clock::ms(PING_S);
     _last_error = Json::object();
     save_cfg();
-    _set_status(QStringLiteral("online"));
     // The server answers a request only on the connection that carried it: whatever
     // went out before this welcome ends now, so no later answer is taken for it.
     std::vector<uint64_t> ended;
     for (const Ask& a : _asks)
         if (a.sent) ended.push_back(a.id);
-    if (bool_at(m, "resumed", false)) {
+    const bool resumed = bool_at(m, "resumed", false);
+    if (resumed) {
         // Requests queued while the line was down are dropped; their answers end now.
         for (const Queued& q : _outbox)
             if (q.ask) ended.push_back(q.ask);
         _outbox.clear();
     } else {
         _clear_room();
-        emit room_changed(Json::object());
     }
-    _end_asks(ended);
+    // Out before the signals, so that a slot's own request comes after them.
     std::vector<Queued> out;
     out.swap(_outbox);
     for (Queued& q : out) _transmit(std::move(q));
+    _set_status(QStringLiteral("online"));
+    if (!resumed) emit room_changed(Json::object());
+    _end_asks(ended);
 }
 
 void Net::_on_error(const Json& m) {

@@ -171,7 +171,8 @@ class Net : public QObject {
     void _write(const Json& message);
     void _release_perfil();
     void _expire_asks();
-    void _fail_asks();
+    // The profile requests on their way now, to end after a signal a slot may ask again from.
+    std::vector<uint64_t> _ask_ids() const;
     // Ends these profile requests as "sin_conexion", and unsent ones stay unsent.
     void _end_asks(const std::vector<uint64_t>& ids);
     void _handle(const QString& text);

@@ -577,6 +577,98 @@ TEST_F(NetTest, RetriesFollowTheScheduleThenGiveUp) {
     EXPECT_EQ(closes, 1);
 }
 
+TEST_F(NetTest, ConnectingAgainAfterAGiveUpThatFollowedAWelcomeEndsAgain) {
+    // The whole schedule in about a second.
+    qputenv("VESKO_TIME_SCALE", "0.01");
+    auto net = online();
+    int closes = 0;
+    QObject::connect(net.get(), &Net::closed, [&] { ++closes; });
+    server.stop_listening();
+    server.last().ws->close();
+    ASSERT_TRUE(wait_until([&] { return closes == 1; }, 20000));
+    // Welcomed before, so a host that cannot even be opened is retried on the schedule.
+    net->host.clear();
+    net->connect_server();
+    EXPECT_EQ(net->status(), QStringLiteral("reconnecting"));
+    ASSERT_TRUE(wait_until([&] { return closes == 2; }, 20000));
+    EXPECT_EQ(net->status(), QStringLiteral("failed"));
+}
+
+TEST_F(NetTest, ARequestMadeWhenTheConnectionEndsGoesOut) {
+    for (const bool failed : {true, false}) {
+        SCOPED_TRACE(failed ? "failed" : "idle");
+        auto net = make_net();
+        PerfilSpy spy(*net);
+        bool asked = false;
+        QObject::connect(net.get(), &Net::status_changed, [&](const QString& s) {
+            if (asked || s != QLatin1String(failed ? "failed" : "idle")) return;
+            asked = true;
+            net->host = QString::fromLatin1(Net::DEFAULT_HOST);
+            net->perfil(QStringLiteral("profile"));
+        });
+        const std::size_t conns = server.conns.size();
+        if (failed) {
+            // A first connection that cannot be opened gives up at once.
+            net->host.clear();
+            net->connect_server();
+        } else {
+            net->connect_server();
+            ASSERT_TRUE(wait_until([&] { return net->is_online(); }));
+            net->disconnect_server();
+        }
+        ASSERT_TRUE(asked);
+        ASSERT_TRUE(wait_until([&] {
+            return server.conns.size() == conns + (failed ? 1 : 2) && server.kind("perfil").size() == 1;
+        }));
+        EXPECT_TRUE(net->is_online());
+        EXPECT_TRUE(spy.got.empty());
+    }
+}
+
+TEST_F(NetTest, ASlotReactingToOnlineSeesTheNewSession) {
+    auto net = online();
+    server.send(server.last(), record("t", "room", "code", "ABCD", "you", 0, "state", "lobby"));
+    ASSERT_TRUE(wait_until([&] { return !net->room().empty(); }));
+    PerfilSpy spy(*net);
+    bool reacted = false;
+    Json room_seen;
+    QObject::connect(net.get(), &Net::status_changed, [&](const QString& s) {
+        if (reacted || s != QStringLiteral("online")) return;
+        reacted = true;
+        room_seen = net->room();
+        net->perfil(QStringLiteral("profile"));
+    });
+    server.auto_welcome = false;
+    server.last().ws->close();
+    ASSERT_TRUE(wait_until([&] { return net->status() == QStringLiteral("reconnecting"); }));
+    net->join_room(QStringLiteral("WXYZ"));
+    ASSERT_TRUE(wait_until([&] { return server.conns.size() == 2 && server.kind("hello").size() == 1; }));
+    server.welcome(server.last(), false);
+    ASSERT_TRUE(wait_until([&] { return server.kind("perfil").size() == 1; }));
+    ASSERT_TRUE(reacted);
+    EXPECT_TRUE(room_seen.empty());
+    // What waited for the welcome goes first; the new request is not one of the lost connection's.
+    std::vector<std::string> kinds;
+    for (const Json& m : server.last().got) kinds.push_back(m["t"]);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"hello", "join", "perfil"}));
+    EXPECT_TRUE(spy.got.empty());
+}
+
+TEST_F(NetTest, ConnectingFromTheReconnectingSignalIsNotUndoneByTheRetry) {
+    auto net = online();
+    std::vector<std::string> seen;
+    QObject::connect(net.get(), &Net::status_changed, [&](const QString& s) {
+        seen.push_back(s.toStdString());
+        if (seen.size() == 1) net->connect_server();
+    });
+    server.last().ws->close();
+    ASSERT_TRUE(wait_until([&] { return net->is_online(); }));
+    // Past the first retry's wait.
+    spin(300);
+    EXPECT_EQ(seen, (std::vector<std::string>{"reconnecting", "connecting", "online"}));
+    EXPECT_EQ(server.conns.size(), 2u);
+}
+
 TEST_F(NetTest, SilenceClosesTheConnection) {
     auto net = online();
     // 45 s of silence at the scale of 0.05; pings go out every 0.75 s meanwhile.
