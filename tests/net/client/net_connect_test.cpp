@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -189,15 +188,10 @@ TEST_F(NetConnect, AVersionRefusalIsNeverRetried) {
 TEST_F(NetConnect, TlsConnectsWithWssToTheRealServer) {
     const QString openssl = QStandardPaths::findExecutable("openssl");
     if (openssl.isEmpty()) GTEST_SKIP() << "openssl is not installed";
-    const QString cert = QString::fromStdString((dir() / "cert.pem").string());
-    const QString key = QString::fromStdString((dir() / "key.pem").string());
-    QProcess make;
-    make.setProcessChannelMode(QProcess::MergedChannels);
-    make.start(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-addext",
-                         "subjectAltName=IP:127.0.0.1", "-days", "1", "-keyout", key, "-out", cert});
-    ASSERT_TRUE(make.waitForFinished(30000));
-    ASSERT_EQ(make.exitCode(), 0) << make.readAll().toStdString();
-    start_server(1.0, {"--tls-cert", cert.toStdString(), "--tls-key", key.toStdString()});
+    const Certificate made = make_certificate(
+        openssl.toStdString(), {"-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    ASSERT_TRUE(made.error.empty()) << made.error;
+    start_server(1.0, {"--tls-cert", made.cert, "--tls-key", made.key});
     ASSERT_TRUE(server().running());
 
     // Plain ws:// to a TLS port gets no welcome, and that first failure is final.
@@ -207,7 +201,7 @@ TEST_F(NetConnect, TlsConnectsWithWssToTheRealServer) {
 
     // This process trusts the throwaway certificate, as a machine would trust a real one.
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.addCaCertificates(QSslCertificate::fromPath(cert));
+    conf.addCaCertificates(QSslCertificate::fromPath(QString::fromStdString(made.cert)));
     QSslConfiguration::setDefaultConfiguration(conf);
     Net& net = make_net("tls", server().port(), "Ana");
     net.tls = true;

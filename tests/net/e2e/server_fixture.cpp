@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <QCryptographicHash>
+#include <QProcess>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTimer>
 #include <chrono>
@@ -146,6 +148,22 @@ std::optional<Json> ServerTest::perfil_op(WsClient& c, Json request, int timeout
     c.send(request);
     return c.next([&](const Json& m) { return kind_of(m) == "perfil" && m.value("op", "") == op; },
                   timeout_ms);
+}
+
+ServerTest::Certificate ServerTest::make_certificate(const std::string& openssl,
+                                                     const std::vector<std::string>& subject) {
+    Certificate made{(_dir / "cert.pem").string(), (_dir / "key.pem").string(), ""};
+    QStringList args = {"req", "-x509", "-newkey", "rsa:2048", "-nodes"};
+    for (const std::string& a : subject) args << QString::fromStdString(a);
+    args << "-days"
+         << "1"
+         << "-keyout" << QString::fromStdString(made.key) << "-out" << QString::fromStdString(made.cert);
+    QProcess make;
+    make.setProcessChannelMode(QProcess::MergedChannels);
+    make.start(QString::fromStdString(openssl), args);
+    if (!make.waitForFinished(30000) || make.exitStatus() != QProcess::NormalExit || make.exitCode() != 0)
+        made.error = "openssl: " + make.readAll().toStdString();
+    return made;
 }
 
 }  // namespace vesko::test

@@ -63,6 +63,13 @@ class ServerTest : public ::testing::Test {
     bool start_match(WsClient& host);
     // A profile request and its answer.
     std::optional<Json> perfil_op(WsClient& c, Json request, int timeout_ms = 8000);
+    // A throwaway self-signed certificate and its key, made by `openssl` (which
+    // the caller has found) in this case's folder, for the `-subj` and any
+    // further `req` arguments given; `error` holds openssl's output when it failed.
+    struct Certificate {
+        std::string cert, key, error;
+    };
+    Certificate make_certificate(const std::string& openssl, const std::vector<std::string>& subject);
 
     std::unique_ptr<PerfilProcess> _perfil;
     std::unique_ptr<ServerProcess> _server;

@@ -2,7 +2,6 @@
 // test time: a client that trusts exactly that certificate is welcomed; one
 // that does not, and a plain ws:// client, are not.
 #include <QFile>
-#include <QProcess>
 #include <QSslCertificate>
 #include <QStandardPaths>
 
@@ -16,20 +15,14 @@ using Tls = ServerTest;
 TEST_F(Tls, WssWorksWithTheGivenCertificate) {
     const QString openssl = QStandardPaths::findExecutable("openssl");
     if (openssl.isEmpty()) GTEST_SKIP() << "openssl is not installed";
-    const QString cert = QString::fromStdString((dir() / "cert.pem").string());
-    const QString key = QString::fromStdString((dir() / "key.pem").string());
-    QProcess make;
-    make.setProcessChannelMode(QProcess::MergedChannels);
-    make.start(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-days",
-                         "1", "-keyout", key, "-out", cert});
-    ASSERT_TRUE(make.waitForFinished(30000));
-    ASSERT_EQ(make.exitCode(), 0) << make.readAll().toStdString();
+    const Certificate made = make_certificate(openssl.toStdString(), {"-subj", "/CN=localhost"});
+    ASSERT_TRUE(made.error.empty()) << made.error;
 
-    start_server(1.0, {"--tls-cert", cert.toStdString(), "--tls-key", key.toStdString()});
+    start_server(1.0, {"--tls-cert", made.cert, "--tls-key", made.key});
     ASSERT_TRUE(server().running());
     const QUrl wss(QString("wss://127.0.0.1:%1").arg(server().port()));
 
-    const auto certs = QSslCertificate::fromPath(cert);
+    const auto certs = QSslCertificate::fromPath(QString::fromStdString(made.cert));
     ASSERT_EQ(certs.size(), 1);
     const QList<QSslError> expected = {QSslError(QSslError::SelfSignedCertificate, certs.front()),
                                        QSslError(QSslError::HostNameMismatch, certs.front())};
