@@ -16,13 +16,14 @@
 #include <functional>
 #include <set>
 
+#include "client_shot.h"
 #include "core/json.h"
 #include "ui/kit/art.h"
 
 namespace vesko {
 namespace {
 
-const QString SHOTS = QStringLiteral(VESKO_SHOT_DIR);
+using testing::SHOTS;
 
 // How many different colours a coarse grid of samples of the image shows.
 int colours(const QImage& img) {
@@ -46,19 +47,7 @@ int near(const QImage& img, QRect band, QColor c) {
 }
 
 TEST(XvfbTitle, AFreshVeskoOpensOnTheTitle) {
-    QTemporaryDir user;
-    QDir().mkpath(SHOTS);
-    const QString path = QDir(SHOTS).filePath("title_first_run.png");
-    QFile::remove(path);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VESKO_USER_DIR", user.path());
-    env.insert("VESKO_SCREENSHOT", path);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VESKO_EXE), {});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QImage img(path);
+    const QImage img = testing::client_shot({}, QStringLiteral("title_first_run.png"));
     ASSERT_EQ(img.size(), QSize(1920, 1080));  // full screen on a first run
     EXPECT_GT(colours(img), 8);
     // The yellow game title across the top, where a black window has nothing.

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <set>
 
+#include "client_shot.h"
 #include "settle.h"
 #include "ui/kit/art.h"
 #include "ui/kit/cfg.h"
@@ -23,28 +24,7 @@
 namespace vesko {
 namespace {
 
-const QString SHOTS = QStringLiteral(VESKO_SHOT_DIR);
-
-QImage run_client(const QByteArray& ui_cfg, const QString& shot) {
-    QTemporaryDir user;
-    if (!ui_cfg.isEmpty()) {
-        QFile f(QDir(user.path()).filePath("ui.cfg"));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(ui_cfg);
-    }
-    QDir().mkpath(SHOTS);
-    const QString path = QDir(SHOTS).filePath(shot);
-    QFile::remove(path);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VESKO_USER_DIR", user.path());
-    env.insert("VESKO_SCREENSHOT", path);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VESKO_EXE), {});
-    EXPECT_TRUE(p.waitForFinished(30000)) << shot.toStdString();
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QImage(path);
-}
+using testing::SHOTS;
 
 TEST(Xvfb, TheScreenIsFullHd) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
@@ -65,7 +45,7 @@ TEST(Xvfb, ClientStartsWithTheWindowOfItsPreferences) {
         {"[ui]\nwindow=\"640x480\"\n", {1600, 900}, "client_too_small.png"},  // the empty mode
     };
     for (const Case& c : cases) {
-        const QImage img = run_client(c.cfg, c.shot);
+        const QImage img = testing::client_shot(c.cfg, c.shot);
         EXPECT_EQ(img.size(), c.size) << c.shot;
     }
 }
